@@ -1,0 +1,184 @@
+#include "framework/curses_terminal.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace mx {
+
+namespace {
+
+volatile std::sig_atomic_t cursesActive = 0;
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, light grey) to curses.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr auto kRepaintInterval = std::chrono::milliseconds(50);
+
+void onTerminatingSignal(int sig) {
+  CursesTerminal::restore();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void installSignalHandlers() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    std::signal(sig, onTerminatingSignal);
+}
+
+int extraKeyCode(const char* name) {
+  int code = key_defined(name);
+  return code > 0 ? code : 0;
+}
+
+}  // namespace
+
+CursesTerminal::CursesTerminal() {
+  std::setlocale(LC_ALL, "");
+  installSignalHandlers();
+  initscr();
+  cursesActive = 1;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(25);  // a lone Escape answers at once
+  if (has_colors()) {
+    start_color();
+    haveColour_ = true;
+    manyColours_ = COLORS >= 16;
+  }
+  extraKeys_ = {extraKeyCode("kLFT5"), extraKeyCode("kRIT5"), extraKeyCode("kHOM5"),
+                extraKeyCode("kEND5"), extraKeyCode("kPRV5"), extraKeyCode("kNXT5")};
+}
+
+CursesTerminal::~CursesTerminal() { restore(); }
+
+void CursesTerminal::restore() {
+  if (!cursesActive) return;
+  cursesActive = 0;
+  const char* reset = tigetstr(const_cast<char*>("Se"));
+  if (reset && reset != reinterpret_cast<char*>(-1)) putp(reset);
+  curs_set(1);
+  endwin();
+}
+
+bool CursesTerminal::tooSmall() const { return LINES < kRows || COLS < kColumns; }
+
+void CursesTerminal::paintTooSmallMessage() {
+  erase();
+  attrset(A_NORMAL);
+  mvaddstr(0, 0, "The screen needs at least 80 columns and 25 rows.");
+  mvaddstr(1, 0, "Please enlarge the terminal window.");
+  curs_set(0);
+  refresh();
+  showedTooSmall_ = true;
+  shownValid_ = false;
+}
+
+int CursesTerminal::colourPair(int fg, int bg) {
+  if (!haveColour_) return 0;
+  auto key = std::make_pair(fg, bg);
+  auto it = pairs_.find(key);
+  if (it != pairs_.end()) return it->second;
+  int number = static_cast<int>(pairs_.size()) + 1;
+  if (number >= COLOR_PAIRS) return 0;
+  short f = kCursesColour[fg & 7];
+  short b = kCursesColour[bg & 7];
+  if (manyColours_) {
+    if (fg & 8) f = static_cast<short>(f + 8);
+    if (bg & 8) b = static_cast<short>(b + 8);
+  }
+  init_pair(static_cast<short>(number), f, b);
+  pairs_[key] = number;
+  return number;
+}
+
+void CursesTerminal::applyCursor() {
+  int mode = !cursorVisible() ? 0 : (cursorShape() == CursorShape::kBlock ? 2 : 1);
+  if (mode == shownCursorMode_) return;
+  shownCursorMode_ = mode;
+  // Prefer the terminal's own cursor-style control (block for insert mode); else curs_set.
+  const char* style = tigetstr(const_cast<char*>("Ss"));
+  bool haveStyle = style && style != reinterpret_cast<char*>(-1);
+  if (mode == 0) {
+    curs_set(0);
+  } else if (haveStyle) {
+    curs_set(1);
+    putp(tiparm(style, mode == 2 ? 2 : 0));
+  } else {
+    curs_set(mode);
+  }
+}
+
+void CursesTerminal::present(bool urgent) {
+  auto now = std::chrono::steady_clock::now();
+  if (!urgent && now - lastPresent_ < kRepaintInterval) return;
+  lastPresent_ = now;
+  if (tooSmall()) {
+    if (!showedTooSmall_) paintTooSmallMessage();
+    return;
+  }
+  if (showedTooSmall_) {
+    erase();
+    showedTooSmall_ = false;
+  }
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const Cell& cell = this->cell(r + 1, c + 1);
+      if (shownValid_ && shown_[r][c] == cell) continue;
+      shown_[r][c] = cell;
+      attr_t attr = A_NORMAL;
+      int fg = cell.fg & 15;
+      if (cell.fg & 16) attr |= A_BLINK;
+      if (!manyColours_ && (fg & 8)) attr |= A_BOLD;
+      wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.ch)), 0};
+      cchar_t cc;
+      setcchar(&cc, text, attr, static_cast<short>(colourPair(fg, cell.bg)), nullptr);
+      mvadd_wch(r, c, &cc);
+    }
+  }
+  shownValid_ = true;
+  move(row() - 1, column() - 1);
+  applyCursor();
+  refresh();
+}
+
+void CursesTerminal::soundBell() { beep(); }
+
+std::optional<Key> CursesTerminal::readTranslated(int timeoutMs) {
+  timeout(timeoutMs);
+  wint_t ch = 0;
+  int kind = get_wch(&ch);
+  if (kind == ERR) return std::nullopt;
+  if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+    clearok(curscr, TRUE);
+    shownValid_ = false;
+    showedTooSmall_ = false;
+    present(true);
+    return std::nullopt;
+  }
+  if (tooSmall()) return std::nullopt;  // keys typed blind are dropped
+  return translateCursesKey(static_cast<int>(ch), kind == KEY_CODE_YES, extraKeys_);
+}
+
+Key CursesTerminal::waitForKey() {
+  for (;;) {
+    if (std::optional<Key> key = readTranslated(-1)) return *key;
+  }
+}
+
+bool CursesTerminal::pollKey(Key& key) {
+  if (std::optional<Key> k = readTranslated(0)) {
+    key = *k;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace mx

@@ -1,0 +1,47 @@
+// The terminal on a real screen through ncurses: the only module that talks to curses. It shows
+// the 80x25 grid in the top left corner of the terminal, maps the 16 PC colours (and blink) onto
+// the terminal's, and restores the terminal on every exit, including fatal signals.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <utility>
+
+#include "framework/key_translation.h"
+#include "framework/terminal.h"
+
+namespace mx {
+
+class CursesTerminal : public Terminal {
+ public:
+  CursesTerminal();
+  ~CursesTerminal() override;
+
+  // Gives the terminal back to the shell (also safe to call twice); used before exec.
+  static void restore();
+
+ protected:
+  Key waitForKey() override;
+  bool pollKey(Key& key) override;
+  void present(bool urgent) override;
+  void soundBell() override;
+
+ private:
+  bool tooSmall() const;
+  void paintTooSmallMessage();
+  int colourPair(int fg, int bg);
+  void applyCursor();
+  std::optional<Key> readTranslated(int timeoutMs);
+
+  CursesExtraKeys extraKeys_;
+  bool manyColours_ = false;
+  bool haveColour_ = false;
+  std::map<std::pair<int, int>, int> pairs_;
+  Cell shown_[kRows][kColumns];
+  bool shownValid_ = false;
+  bool showedTooSmall_ = false;
+  int shownCursorMode_ = -1;
+  std::chrono::steady_clock::time_point lastPresent_{};
+};
+
+}  // namespace mx

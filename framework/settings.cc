@@ -1,0 +1,373 @@
+#include "framework/settings.h"
+
+#include <ini.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <map>
+
+namespace mx {
+
+namespace {
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+bool parseInteger(const std::string& text, long lo, long hi, int& out) {
+  long v = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || p != end || v < lo || v > hi) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool parseReal(const std::string& text, double& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end && !text.empty();
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+bool validDate(const std::string& d) {
+  if (d.size() != 6) return false;
+  for (char c : d)
+    if (c < '0' || c > '9') return false;
+  int month = (d[0] - '0') * 10 + (d[1] - '0');
+  int day = (d[2] - '0') * 10 + (d[3] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+std::string withTrailingSeparator(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// Each field's parser returns an empty string on success, else what is wrong with the value.
+using FieldParser = std::function<std::string(Settings&, const std::string&)>;
+
+FieldParser int16Field(int Settings::*field, long lo = -32768, long hi = 32767) {
+  return [=](Settings& s, const std::string& v) -> std::string {
+    if (parseInteger(v, lo, hi, s.*field)) return "";
+    return "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+  };
+}
+
+FieldParser colourField(int Settings::*field) { return int16Field(field, 0, 31); }
+
+FieldParser textField(std::string Settings::*field) {
+  return [=](Settings& s, const std::string& v) -> std::string {
+    s.*field = v;
+    return "";
+  };
+}
+
+FieldParser upperTextField(std::string Settings::*field) {
+  return [=](Settings& s, const std::string& v) -> std::string {
+    s.*field = upper(v);
+    return "";
+  };
+}
+
+FieldParser directoryField(std::string Settings::*field) {
+  return [=](Settings& s, const std::string& v) -> std::string {
+    s.*field = withTrailingSeparator(v);
+    return "";
+  };
+}
+
+FieldParser controlField(std::string Settings::*field) {
+  return [=](Settings& s, const std::string& v) -> std::string {
+    if (decodeControlString(v, s.*field)) return "";
+    return "bad escape (use \\e, \\xHH, \\n, \\r, \\f or \\\\)";
+  };
+}
+
+const std::map<std::string, FieldParser>& fieldParsers() {
+  static const std::map<std::string, FieldParser> parsers = {
+      {"TerminalNumber", int16Field(&Settings::terminalNumber)},
+      {"TerminalCount", int16Field(&Settings::terminalCount)},
+      {"NetworkSetting",
+       [](Settings& s, const std::string& v) -> std::string {
+         double x;
+         if (!parseReal(v, x)) return "expected a number";
+         s.networkSetting = v;
+         return "";
+       }},
+      {"MenuChoice", int16Field(&Settings::menuChoice)},
+      {"TodayDate",
+       [](Settings& s, const std::string& v) -> std::string {
+         if (!validDate(v)) return "expected a date MMDDYY";
+         s.todayDate = v;
+         return "";
+       }},
+      {"FirmName", textField(&Settings::firmName)},
+      {"ValueColour", colourField(&Settings::valueColour)},
+      {"PromptColour", colourField(&Settings::promptColour)},
+      {"BackgroundColour", colourField(&Settings::backgroundColour)},
+      {"KeyBackspace", int16Field(&Settings::keyBackspace)},
+      {"KeyCursorRight", int16Field(&Settings::keyCursorRight)},
+      {"KeyInsert", int16Field(&Settings::keyInsert)},
+      {"KeyEscape", int16Field(&Settings::keyEscape)},
+      {"FiscalYearStartMonth", int16Field(&Settings::fiscalYearStartMonth, 1, 12)},
+      {"DataDirectory", directoryField(&Settings::dataDirectory)},
+      {"ClientNoun", upperTextField(&Settings::clientNoun)},
+      {"ClientKeyLength",
+       [](Settings& s, const std::string& v) -> std::string {
+         double x;
+         // A key length is width.decimals with at most one decimal digit.
+         size_t point = v.find('.');
+         if (!parseReal(v, x) || x < 3.0 || x > 12.9 ||
+             (point != std::string::npos && v.size() - point - 1 > 1))
+           return "expected a key length from 3.0 to 12.9 (width.decimals)";
+         s.clientKeyLength = static_cast<float>(x);
+         return "";
+       }},
+      {"TimekeeperNoun", upperTextField(&Settings::timekeeperNoun)},
+      {"MaxTimekeeperNumber", int16Field(&Settings::maxTimekeeperNumber)},
+      {"MaxTransactionCode", int16Field(&Settings::maxTransactionCode)},
+      {"MaxCategoryNumber", int16Field(&Settings::maxCategoryNumber)},
+      {"VerificationListOption",
+       [](Settings& s, const std::string& v) -> std::string {
+         std::string u = upper(v);
+         if (u != "Y" && u != "N") return "expected Y or N";
+         s.verificationListOption = u;
+         return "";
+       }},
+      {"ArchiveDirectory", directoryField(&Settings::archiveDirectory)},
+      {"PrinterDevice", textField(&Settings::printerDevice)},
+      {"PrinterTopMargin", int16Field(&Settings::printerTopMargin, 0, 32767)},
+      {"PrinterCompressedCodes", controlField(&Settings::printerCompressedCodes)},
+      {"PrinterNormalCodes", controlField(&Settings::printerNormalCodes)},
+      {"PrinterLeftMargin", int16Field(&Settings::printerLeftMargin, 0, 32767)},
+  };
+  return parsers;
+}
+
+struct ParseState {
+  LoadedSettings result;
+  std::string error;  // the first bad field, with its value
+  bool archiveGiven = false;
+  bool todayGiven = false;
+};
+
+int onSetting(void* user, const char* /*section*/, const char* name, const char* value) {
+  auto* state = static_cast<ParseState*>(user);
+  const auto& parsers = fieldParsers();
+  auto it = parsers.find(name);
+  if (it == parsers.end()) {
+    state->result.warnings.push_back(std::string("unknown setting ") + name + " ignored");
+    return 1;
+  }
+  std::string problem = it->second(state->result.settings, trim(value));
+  if (!problem.empty()) {
+    state->error = std::string("field ") + name + " = \"" + value + "\": " + problem;
+    return 0;
+  }
+  if (it->first == "ArchiveDirectory") state->archiveGiven = true;
+  if (it->first == "TodayDate") state->todayGiven = true;
+  return 1;
+}
+
+}  // namespace
+
+LoadedSettings loadSettings(const std::string& path, const std::string& today) {
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) throw SettingsError(path + ": cannot open settings file: " + std::strerror(errno));
+  ParseState state;
+  int line = ini_parse_file(file, onSetting, &state);
+  std::fclose(file);
+  if (line != 0) {
+    std::string what = state.error.empty() ? "not a Name = Value line" : state.error;
+    throw SettingsError(path + ":" + std::to_string(line) + ": " + what);
+  }
+  Settings& s = state.result.settings;
+  if (!state.archiveGiven) s.archiveDirectory = s.dataDirectory;
+  if (!state.todayGiven) s.todayDate = today;
+  return state.result;
+}
+
+namespace {
+
+std::string encodeControlString(const std::string& raw) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : raw) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 32 || c >= 127 || c == ';' || c == '#') {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string formatReal(float value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(value));
+  return buf;
+}
+
+}  // namespace
+
+std::string formatSettings(const Settings& s) {
+  std::string out;
+  auto line = [&out](const char* name, const std::string& value) {
+    out += name;
+    out += " = ";
+    out += value;
+    out += '\n';
+  };
+  auto number = [&line](const char* name, int value) { line(name, std::to_string(value)); };
+  number("TerminalNumber", s.terminalNumber);
+  number("TerminalCount", s.terminalCount);
+  line("NetworkSetting", s.networkSetting);
+  number("MenuChoice", s.menuChoice);
+  line("TodayDate", s.todayDate);
+  line("FirmName", s.firmName);
+  number("ValueColour", s.valueColour);
+  number("PromptColour", s.promptColour);
+  number("BackgroundColour", s.backgroundColour);
+  number("KeyBackspace", s.keyBackspace);
+  number("KeyCursorRight", s.keyCursorRight);
+  number("KeyInsert", s.keyInsert);
+  number("KeyEscape", s.keyEscape);
+  number("FiscalYearStartMonth", s.fiscalYearStartMonth);
+  line("DataDirectory", s.dataDirectory);
+  line("ClientNoun", s.clientNoun);
+  line("ClientKeyLength", formatReal(s.clientKeyLength));
+  line("TimekeeperNoun", s.timekeeperNoun);
+  number("MaxTimekeeperNumber", s.maxTimekeeperNumber);
+  number("MaxTransactionCode", s.maxTransactionCode);
+  number("MaxCategoryNumber", s.maxCategoryNumber);
+  line("VerificationListOption", s.verificationListOption);
+  line("ArchiveDirectory", s.archiveDirectory);
+  line("PrinterDevice", s.printerDevice);
+  number("PrinterTopMargin", s.printerTopMargin);
+  line("PrinterCompressedCodes", encodeControlString(s.printerCompressedCodes));
+  line("PrinterNormalCodes", encodeControlString(s.printerNormalCodes));
+  number("PrinterLeftMargin", s.printerLeftMargin);
+  return out;
+}
+
+std::string systemDateMMDDYY() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[8];
+  std::strftime(buf, sizeof buf, "%m%d%y", &local);
+  return buf;
+}
+
+bool decodeControlString(const std::string& text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i >= text.size()) return false;
+    switch (text[i]) {
+      case 'e': out += '\x1b'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 'f': out += '\f'; break;
+      case '\\': out += '\\'; break;
+      case 'x': {
+        if (i + 2 >= text.size()) return false;
+        unsigned v = 0;
+        auto [p, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, v, 16);
+        if (ec != std::errc() || p != text.data() + i + 3) return false;
+        out += static_cast<char>(v);
+        i += 2;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+std::string terminalSuffix(int terminalNumber) {
+  std::string digits = "0" + std::to_string(std::abs(terminalNumber));
+  return digits.substr(digits.size() - 2);
+}
+
+ClientKeySplit splitClientKeyLength(float clientKeyLength) {
+  int digits = static_cast<int>(clientKeyLength);
+  float tenTimes = 10.0f * clientKeyLength;  // rounded to single precision
+  int decimals = static_cast<int>(tenTimes - static_cast<float>(10 * digits));
+  return {digits, decimals};
+}
+
+ShellConstants buildShellConstants(const Settings& settings) {
+  ShellConstants c;
+  c.terminalSuffix = terminalSuffix(settings.terminalNumber);
+  c.reportFileName = "REPORT" + c.terminalSuffix + ".TXT";
+  ClientKeySplit split = splitClientKeyLength(settings.clientKeyLength);
+  c.clientKeyDigits = split.digits;
+  c.clientKeyDecimals = split.decimals;
+  return c;
+}
+
+DataFileNames buildDataFileNames(const Settings& settings, const std::string& nn) {
+  const std::string& d = settings.dataDirectory;
+  const std::string& a = settings.archiveDirectory;
+  DataFileNames f;
+  f.clientKey = d + "qvclient.key";
+  f.clientMaster = d + "qvclient.dta";
+  f.nameKey = d + "qvname.key";
+  f.fee = d + "qvfee.dta";
+  f.cost = d + "qvexp.dta";
+  f.feeDescription = d + "qvfdesc1.dta";
+  f.costDescription = d + "qvedesc1.dta";
+  f.feeArchive = a + "qvfarch.dta";
+  f.costArchive = a + "qvcarch.dta";
+  f.ledger = d + "qvledger.dta";
+  f.allocation = d + "qvpymt.dta";
+  f.billTo = d + "qvbillto.dta";
+  f.transactionCode = d + "qvtcode.dta";
+  f.transactionCodeKey = d + "qvtcode.key";
+  f.transactionCodeDescription = d + "qvtcdesc.dta";
+  f.timekeeper = d + "qvempl.dta";
+  f.category = d + "qvcat.dta";
+  f.level = d + "qvlevel.dta";
+  f.timekeeperHistory = d + "qvemplpr.dta";
+  f.categoryHistory = d + "qvcatpr.dta";
+  f.codeHistory = d + "qvtprod.dta";
+  f.categoryCodeHistory = d + "qvcprod.dta";
+  f.periodLog = d + "qvlog.dta";
+  f.clientRate = d + "qvclrate.dta";
+  f.clientRateNew = d + "qvclrate.new";
+  f.customisation = "mxcustom.dta";
+  f.sortWork = d + "qvsort" + nn + ".dta";
+  f.orderKey = d + "qvord" + nn + ".key";
+  f.writeOffVerification = d + "qvover" + nn + ".dta";
+  f.productivityWork = d + "qvprod" + nn + ".tmp";
+  f.writeUpVerification = d + "qvwver" + nn + ".dta";
+  f.feeVerification = d + "qvfver" + nn + ".dta";
+  f.costVerification = d + "qvever" + nn + ".dta";
+  f.adjustmentVerification = "qvaver" + nn + ".dta";
+  return f;
+}
+
+}  // namespace mx

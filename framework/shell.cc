@@ -1,0 +1,91 @@
+#include "framework/shell.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+#include "framework/curses_terminal.h"
+
+namespace mx {
+
+Shell::Shell(Settings settings, std::string settingsPath, Terminal& terminal)
+    : settings_(std::move(settings)),
+      settingsPath_(std::move(settingsPath)),
+      terminal_(terminal),
+      constants_(buildShellConstants(settings_)),
+      files_(buildDataFileNames(settings_, constants_.terminalSuffix)),
+      screen_(terminal_, settings_),
+      menuStarter_([](Shell& shell) { execMenuProgram(shell.settingsPath()); }) {}
+
+void Shell::ReturnToMenu() {
+  screen_.ClearScreen();
+  screen_.PrintValueAt(1529, "...RELOADING MENU...");
+  terminal_.flush();
+  menuStarter_(*this);
+  // A starter must not return; if it does, the program still ends here.
+  std::_Exit(0);
+}
+
+std::string siblingExecutable(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    std::filesystem::path sibling = self.parent_path() / name;
+    if (::access(sibling.c_str(), X_OK) == 0) return sibling.string();
+  }
+  return name;
+}
+
+void execMenuProgram(const std::string& settingsPath) {
+  CursesTerminal::restore();
+  std::string program = siblingExecutable("mxsub");
+  std::string settingsArg = settingsPath;
+  char* argv[] = {program.data(), const_cast<char*>("--settings"), settingsArg.data(), nullptr};
+  ::execvp(program.c_str(), argv);
+  std::cerr << "cannot start the menu program " << program << ": " << std::strerror(errno) << "\n";
+  std::_Exit(1);
+}
+
+void StartProgram(Shell& shell, const ProgramBody& program) {
+  StartProgram(shell, program);
+}
+
+int runProgramMain(int argc, char** argv, const std::string& programName,
+                   const std::string& description, const ProgramBody& program) {
+  CLI::App app{programName + ": " + description, programName};
+  std::string settingsPath;
+  int choice = INT_MIN;
+  app.add_option("--settings", settingsPath, "settings file of the installation")
+      ->required()
+      ->check(CLI::ExistingFile);
+  app.add_option("--choice", choice, "function to run (overrides MenuChoice)");
+  app.set_version_flag("--version", std::string(programName) + " " + MX_VERSION);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+
+  LoadedSettings loaded;
+  try {
+    loaded = loadSettings(settingsPath, systemDateMMDDYY());
+  } catch (const SettingsError& e) {
+    std::cerr << programName << ": " << e.what() << "\n";
+    return 2;
+  }
+  for (const std::string& warning : loaded.warnings)
+    std::cerr << programName << ": " << settingsPath << ": warning: " << warning << "\n";
+  if (choice != INT_MIN) loaded.settings.menuChoice = choice;
+
+  CursesTerminal terminal;
+  Shell shell(loaded.settings, std::filesystem::absolute(settingsPath).string(), terminal);
+  StartProgram(shell, program);
+}
+
+}  // namespace mx

@@ -1,0 +1,70 @@
+// The program shell: the start-up sequence every program runs (settings, constants, file names),
+// the return to the menu program, and the main() wrapper of each executable.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/screen.h"
+#include "framework/settings.h"
+#include "framework/terminal.h"
+
+namespace mx {
+
+// Thrown by the test replacement of the last step of ReturnToMenu: the program has ended.
+struct ReturnedToMenu {};
+
+// What a program run owns for its lifetime: the settings as handed over, the constants and file
+// names built from them, and the screen.
+class Shell {
+ public:
+  // `settingsPath` is handed on to the menu program.
+  Shell(Settings settings, std::string settingsPath, Terminal& terminal);
+
+  const Settings& settings() const { return settings_; }
+  Settings& mutableSettings() { return settings_; }  // a program that overrides MenuChoice
+  const ShellConstants& constants() const { return constants_; }
+  const DataFileNames& files() const { return files_; }
+  const std::string& settingsPath() const { return settingsPath_; }
+  Terminal& terminal() { return terminal_; }
+  Screen& screen() { return screen_; }
+
+  // Clears the screen, shows "...RELOADING MENU..." at row 15, column 30 and starts the menu
+  // program, which replaces this process. Does not return.
+  [[noreturn]] void ReturnToMenu();
+
+  // The last step of ReturnToMenu; tests replace it (it must not return).
+  using MenuStarter = std::function<void(Shell&)>;
+  void setMenuStarter(MenuStarter starter) { menuStarter_ = std::move(starter); }
+
+ private:
+  Settings settings_;
+  std::string settingsPath_;
+  Terminal& terminal_;
+  ShellConstants constants_;
+  DataFileNames files_;
+  Screen screen_;
+  MenuStarter menuStarter_;
+};
+
+// Replaces this process with the menu program mxsub, found beside the running executable or else
+// on PATH, handing on the settings file. Restores the terminal first.
+[[noreturn]] void execMenuProgram(const std::string& settingsPath);
+
+// The path of the executable `name` beside the running one, else `name` for a PATH lookup.
+std::string siblingExecutable(const std::string& name);
+
+using ProgramBody = std::function<void(Shell&)>;
+
+// The program-specific part of the start-up sequence and the run: `program` does its
+// initialisation and branches on MenuChoice; the run always ends through ReturnToMenu.
+[[noreturn]] void StartProgram(Shell& shell, const ProgramBody& program);
+
+// main() of a program: parses --settings FILE [--choice N], --help and --version; reads the
+// settings (a bad file ends with a message on standard error and exit code 2 before the screen is
+// touched); starts the terminal and runs `program`, which ends through ReturnToMenu.
+int runProgramMain(int argc, char** argv, const std::string& programName,
+                   const std::string& description, const ProgramBody& program);
+
+}  // namespace mx

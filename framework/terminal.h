@@ -1,0 +1,149 @@
+// The 80x25 text screen and the keyboard, in the manner of a PC text console. The grid, cursor and
+// colours live here; a backend shows the grid and supplies keys (curses_terminal for a real
+// terminal, virtual_terminal for tests). Text is in code page 437, as the data files hold it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mx {
+
+// A key as the field editor expects it: a plain key gives its code (Enter 13, Backspace 8,
+// Escape 27, Tab 9); an extended key gives code 0 and its scan code.
+struct Key {
+  int code = 0;
+  int scan = 0;
+  bool extended() const { return code == 0; }
+  bool operator==(const Key&) const = default;
+};
+
+namespace keys {
+constexpr Key plain(int code) { return Key{code, 0}; }
+constexpr Key extended(int scan) { return Key{0, scan}; }
+inline constexpr Key kEnter = plain(13);
+inline constexpr Key kBackspace = plain(8);
+inline constexpr Key kTab = plain(9);
+inline constexpr Key kEscape = plain(27);
+inline constexpr Key kF1 = extended(59);
+inline constexpr Key kF2 = extended(60);
+inline constexpr Key kF3 = extended(61);
+inline constexpr Key kF4 = extended(62);
+inline constexpr Key kF5 = extended(63);
+inline constexpr Key kF6 = extended(64);
+inline constexpr Key kF7 = extended(65);
+inline constexpr Key kF8 = extended(66);
+inline constexpr Key kF9 = extended(67);
+inline constexpr Key kF10 = extended(68);
+inline constexpr Key kHome = extended(71);
+inline constexpr Key kUp = extended(72);
+inline constexpr Key kPgUp = extended(73);
+inline constexpr Key kLeft = extended(75);
+inline constexpr Key kRight = extended(77);
+inline constexpr Key kEnd = extended(79);
+inline constexpr Key kDown = extended(80);
+inline constexpr Key kPgDn = extended(81);
+inline constexpr Key kIns = extended(82);
+inline constexpr Key kDel = extended(83);
+inline constexpr Key kCtrlLeft = extended(115);
+inline constexpr Key kCtrlRight = extended(116);
+inline constexpr Key kF11 = extended(133);
+inline constexpr Key kF12 = extended(134);
+}  // namespace keys
+
+enum class CursorShape { kNormal, kBlock };
+
+struct Cell {
+  uint8_t ch = ' ';  // code page 437
+  uint8_t fg = 7;    // 0-15, +16 blinking
+  uint8_t bg = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+class Terminal {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+
+  Terminal();
+  virtual ~Terminal() = default;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Writes text at the cursor in the current colours. Past column 80 the text goes on at the
+  // start of the next row; below row 25 the screen scrolls up one row.
+  void write(std::string_view text);
+  // Ends the current output line: the cursor goes to column 1 of the next row, scrolling at the
+  // bottom.
+  void newLine();
+  void moveCursor(int row, int column);  // 1-based; clipped to the screen
+  int row() const { return row_; }
+  int column() const { return column_; }
+
+  void setForeground(int colour) { fg_ = static_cast<uint8_t>(colour & 31); }
+  void setBackground(int colour) { bg_ = static_cast<uint8_t>(colour & 15); }
+  int foreground() const { return fg_; }
+  int background() const { return bg_; }
+
+  // Fills the screen with blanks in the current background; cursor to row 1, column 1.
+  void clear();
+  void setCursorVisible(bool visible);
+  void setCursorShape(CursorShape shape);
+  bool cursorVisible() const { return cursorVisible_; }
+  CursorShape cursorShape() const { return cursorShape_; }
+  void bell();
+  int bellCount() const { return bells_; }
+
+  // Waits for one key.
+  Key readKey();
+  // Whether a key is waiting in the keyboard buffer (typed ahead while the program worked).
+  bool keyWaiting();
+  // Throws away every waiting key.
+  void discardKeys();
+
+  // Shows the screen now, e.g. before a long pause without input. Output is otherwise shown
+  // at most about 20 times a second, and always before waiting for a key.
+  void flush() { present(true); }
+
+  const Cell& cell(int row, int column) const { return grid_[index(row, column)]; }
+  // One row as UTF-8 text (code page 437 shown as Unicode), all 80 columns.
+  std::string rowText(int row) const;
+  // The whole screen: 25 rows of 80 columns, each ended by '\n'.
+  std::string screenText() const;
+
+ protected:
+  virtual Key waitForKey() = 0;
+  virtual bool pollKey(Key& key) = 0;  // a waiting key, without waiting
+  // Shows the grid on the real display; `urgent` when the program is about to wait.
+  virtual void present(bool /*urgent*/) {}
+  virtual void soundBell() {}
+  void afterOutput() { present(false); }
+
+ private:
+  void wrapIfPending();
+  void scrollUp();
+
+  static constexpr size_t index(int row, int column) {
+    return static_cast<size_t>((row - 1) * kColumns + (column - 1));
+  }
+  std::array<Cell, kRows * kColumns> grid_;
+  int row_ = 1;
+  int column_ = 1;
+  bool wrapPending_ = false;  // a character was written in column 80
+  uint8_t fg_ = 7;
+  uint8_t bg_ = 0;
+  bool cursorVisible_ = true;
+  CursorShape cursorShape_ = CursorShape::kNormal;
+  int bells_ = 0;
+  bool havePushedBack_ = false;
+  Key pushedBack_;
+};
+
+// Code page 437 to Unicode, and back (0 when a code point has no code page 437 character).
+char32_t cp437ToUnicode(uint8_t ch);
+uint8_t unicodeToCp437(char32_t cp);
+std::string cp437ToUtf8(std::string_view text);
+void appendUtf8(std::string& out, char32_t cp);
+
+}  // namespace mx

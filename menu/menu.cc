@@ -1,0 +1,108 @@
+#include "menu/menu.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace mx::menu {
+
+namespace {
+constexpr int kFirstEntryRow = 4;
+constexpr int kPromptPosition = 2200;
+constexpr int kMessagePosition = 2300;
+}  // namespace
+
+std::vector<MenuFunction> menuFunctions(const Settings& s) {
+  const std::string& tk = s.timekeeperNoun;
+  const std::string& client = s.clientNoun;
+  return {
+      {"mxwrtoff", 1, "WRITE OFF " + client + " BALANCES"},
+      {"mxclprod", 1, client + " PRODUCTIVITY REPORT"},
+      {"mxclprod", 2, client + " LEDGER AND BILLING SUMMARY REPORTS"},
+      {"mxtlist", 1, "FEE AND COST TRANSACTION FILE LIST"},
+      {"mxtlist", 2, "RECAP OF HOURS REPORT"},
+      {"mxprod", 1, "PRODUCTIVITY REPORT BY " + tk},
+      {"mxprod", 2, "PRODUCTIVITY REPORT BY CATEGORY"},
+      {"mxprod", 3, "PRODUCTIVITY REPORT BY CATEGORY FOR EACH " + tk},
+      {"mxprod", 4, "PRODUCTIVITY REPORT BY TRANSACTION CODE FOR EACH " + tk},
+      {"mxverwrt", 1, "FEE TRANSACTION VERIFICATION LIST"},
+      {"mxverwrt", 2, "COST/PAYMENT TRANSACTION VERIFICATION LIST"},
+      {"mxverwrt", 5, "FEE AND COST/PAYMENT VERIFICATION LISTS"},
+      {"mxverwrt", 3, "WRITE-UP/WRITE-DOWN FEES AND COSTS"},
+      {"mxverwrt", 4, "ADJUST FLAT FEE " + client + "S"},
+      {"mxrenum", 1, "RENUMBER " + client + "S"},
+  };
+}
+
+std::optional<float> customisationKeyLength(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::string line;
+  if (!std::getline(in, line) || !std::getline(in, line)) return std::nullopt;
+  std::istringstream items(line);
+  std::string item;
+  for (int i = 0; i < 3; ++i)
+    if (!std::getline(items, item, ',')) return std::nullopt;
+  while (!item.empty() && (item.back() == '\r' || item.back() == ' ')) item.pop_back();
+  if (item.empty() || item.size() > 3) return std::nullopt;
+  int tenTimes = 0;
+  for (char c : item) {
+    if (c < '0' || c > '9') return std::nullopt;
+    tenTimes = tenTimes * 10 + (c - '0');
+  }
+  float length = static_cast<float>(tenTimes) / 10.0f;
+  if (length < 3.0f || length > 12.95f) return std::nullopt;
+  return length;
+}
+
+LoadedSettings buildSettingsBlock(const std::string& installationSettings, const std::string& today,
+                                  const std::string& customisationPath) {
+  LoadedSettings loaded = loadSettings(installationSettings, today);
+  if (std::optional<float> length = customisationKeyLength(customisationPath))
+    loaded.settings.clientKeyLength = *length;
+  return loaded;
+}
+
+std::optional<size_t> runMenu(Screen& screen, const Settings& settings,
+                              const std::vector<MenuFunction>& functions,
+                              const std::vector<bool>& available) {
+  screen.ClearScreen();
+  screen.DrawTitleFrame("< MIRVALEX REPORTS AND MAINTENANCE >");
+  if (!settings.firmName.empty()) {
+    int column = static_cast<int>(40 - settings.firmName.size() / 2.0 + 0.5);
+    screen.PrintValueAt(300 + std::max(column - 1, 0), settings.firmName);
+  }
+  for (size_t i = 0; i < functions.size(); ++i) {
+    int position = (kFirstEntryRow + static_cast<int>(i)) * 100 + 10;
+    screen.PrintValueAt(position, std::string(1, static_cast<char>('A' + i)));
+    screen.PrintAt(position + 2, "- " + functions[i].title);
+    if (!available[i]) screen.Print("  (NOT AVAILABLE)");
+  }
+  char last = static_cast<char>('A' + functions.size() - 1);
+  std::string prompt = std::string("SELECT A FUNCTION (A-") + last + "), Q OR ESC TO LEAVE: ";
+  for (;;) {
+    screen.PrintAt(kPromptPosition, prompt);
+    Key key = screen.terminal().readKey();
+    if (key.extended()) {
+      if (key == keys::kEnd) return std::nullopt;
+      screen.Bell();
+      continue;
+    }
+    int code = key.code;
+    if (code == settings.keyEscape || code == 27) return std::nullopt;
+    if (code >= 'a' && code <= 'z') code -= 32;
+    if (code == 'Q') return std::nullopt;
+    if (code >= 'A' && code <= last) {
+      size_t index = static_cast<size_t>(code - 'A');
+      if (available[index]) {
+        screen.ClearLine(kMessagePosition, 70);
+        return index;
+      }
+      screen.Bell();
+      screen.PrintValueAt(kMessagePosition, "*** THIS FUNCTION IS NOT AVAILABLE");
+      continue;
+    }
+    screen.Bell();
+  }
+}
+
+}  // namespace mx::menu

@@ -1,0 +1,38 @@
+// The menu launcher mxsub: shows every function of the six programs, builds the settings block
+// from the installation's settings file and starts the chosen program with it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/screen.h"
+#include "framework/settings.h"
+
+namespace mx::menu {
+
+struct MenuFunction {
+  std::string program;  // executable name, e.g. "mxtlist"
+  int choice;           // MenuChoice handed to it
+  std::string title;
+};
+
+// Every function of the suite, in menu order; titles use the nouns of the settings.
+std::vector<MenuFunction> menuFunctions(const Settings& settings);
+
+// The client key length the renumbering program wrote into the customisation file (the third
+// item of its second line, length x 10), if the file exists and holds one.
+std::optional<float> customisationKeyLength(const std::string& path);
+
+// The settings block for a program run: the installation's settings, TodayDate from the clock
+// when the file has none, ClientKeyLength from mxcustom.dta when that file holds one.
+LoadedSettings buildSettingsBlock(const std::string& installationSettings, const std::string& today,
+                                  const std::string& customisationPath);
+
+// The menu screen: returns the chosen function's index, or nothing when the user leaves (Escape
+// or Q). `available` says which programs are built.
+std::optional<size_t> runMenu(Screen& screen, const Settings& settings,
+                              const std::vector<MenuFunction>& functions,
+                              const std::vector<bool>& available);
+
+}  // namespace mx::menu
