@@ -52,7 +52,8 @@ void execMenuProgram(const std::string& settingsPath) {
 }
 
 void StartProgram(Shell& shell, const ProgramBody& program) {
-  StartProgram(shell, program);
+  program(shell);
+  shell.ReturnToMenu();
 }
 
 int runProgramMain(int argc, char** argv, const std::string& programName,
