@@ -40,9 +40,8 @@ Bytes clientBytes(const Client& c) {
 Bytes indexBytes(const std::vector<std::pair<Bytes, int64_t>>& entries, int64_t count = -1) {
   RecordBuilder header(256, '~');
   int64_t n = count < 0 ? int64_t(entries.size()) : count;
-  char field[9];
-  std::snprintf(field, sizeof field, "%8lld", (long long)n);
-  header.text(0, field);
+  std::string field = std::to_string(n);
+  header.text(0, std::string(8 - field.size(), ' ') + field);
   for (int i = 1; i < 7; ++i) header.text(size_t(i) * 8, "      " + std::to_string(10 + i));
   Bytes file = header.bytes();
   Bytes block(256, ' ');
