@@ -1,13 +1,13 @@
 #include "framework/report_output.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
 
 namespace mx {
 
@@ -77,7 +77,8 @@ int reportNumberLength(double units, int decimals) {
 
 std::string formatReportNumber(double units, int width, int decimals) {
   std::string text = unpaddedNumber(units, decimals);
-  if (static_cast<int>(text.size()) < width) text.insert(0, blanks(width - static_cast<int>(text.size())));
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, blanks(width - static_cast<int>(text.size())));
   return text;
 }
 
@@ -212,9 +213,9 @@ void ReportOutput::drainOnce() {
 
 void ReportOutput::drain() {
   if (written_ < pending_.size()) {
-    trap_.run(isPrinter() ? framework_location::kWritePrinter
-                          : framework_location::kWriteReportFile,
-              [this] { drainOnce(); });
+    trap_.run(
+        isPrinter() ? framework_location::kWritePrinter : framework_location::kWriteReportFile,
+        [this] { drainOnce(); });
   }
   pending_.clear();
   written_ = 0;
@@ -362,9 +363,9 @@ void ReportOutput::NewPage() {
     }
   }
   if (ready) {
-    const std::string& codes =
-        width_ > 80 && !settings_.printerCompressedCodes.empty() ? settings_.printerCompressedCodes
-                                                                  : settings_.printerNormalCodes;
+    const std::string& codes = width_ > 80 && !settings_.printerCompressedCodes.empty()
+                                   ? settings_.printerCompressedCodes
+                                   : settings_.printerNormalCodes;
     if (!codes.empty()) SendControl(codes);
   }
   if (displaying()) screenLineEnd();

@@ -91,7 +91,7 @@ class ChannelIo {
  public:
   virtual ~ChannelIo() = default;
   virtual int Open(const std::string& path, int flags, int mode);  // descriptor
-  virtual long Write(int fd, const char* data, size_t size);      // bytes written
+  virtual long Write(int fd, const char* data, size_t size);       // bytes written
   virtual int Close(int fd);
 };
 

@@ -64,9 +64,8 @@ TEST_F(ErrorTrapTest, LocationOfAFailureIsTheStepUnderWay) {
        "ERROR # 76  encountered in LINE # 300 "},
       {"innermost guarded step",
        [](ErrorTrap& t) {
-         t.run(Location{400}, [&] {
-           t.run(Location{410}, [] { throw Failure(kBadRecordNumber, "f", "loop"); });
-         });
+         t.run(Location{400},
+               [&] { t.run(Location{410}, [] { throw Failure(kBadRecordNumber, "f", "loop"); }); });
        },
        "ERROR # 63  encountered in LINE # 410 "},
       {"guarded step left normally",
@@ -141,8 +140,7 @@ TEST_F(ErrorTrapTest, RecoverableFailureOnThePrinterUsesRow22AndEscapeAbandonsTh
                ReturnedToMenu);
   EXPECT_EQ(attempts, 2);
   ASSERT_EQ(terminal.screensAtWait.size(), 2u);
-  EXPECT_EQ(terminal.rowAtWait(0, 22),
-            padded("PRINTER NOT READY... DEPRESS ANY KEY TO CONTINUE"));
+  EXPECT_EQ(terminal.rowAtWait(0, 22), padded("PRINTER NOT READY... DEPRESS ANY KEY TO CONTINUE"));
   EXPECT_TRUE(trap.escape());
   EXPECT_TRUE(closed);
   EXPECT_EQ(menuStarts, 1);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@ namespace mx::testing {
 class RecordingTerminal : public VirtualTerminal {
  public:
   std::vector<std::string> screensAtWait;  // screenText() at each wait for a key
+  std::function<void()> onWait;            // runs at each wait, before the key is taken
   // The row of the screen at the n-th wait (1-based rows).
   std::string rowAtWait(size_t wait, int row) const {
     std::istringstream in(screensAtWait.at(wait));
@@ -32,6 +34,7 @@ class RecordingTerminal : public VirtualTerminal {
  protected:
   Key waitForKey() override {
     screensAtWait.push_back(screenText());
+    if (onWait) onWait();
     return VirtualTerminal::waitForKey();
   }
 };
@@ -47,9 +50,9 @@ class ShellFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("mx_report_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
-           info->name());
+    dir =
+        std::filesystem::temp_directory_path() / ("mx_report_" + std::to_string(::getpid()) + "_" +
+                                                  info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     settings.dataDirectory = dir.string() + "/";
