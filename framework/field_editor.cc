@@ -465,6 +465,12 @@ void FieldEditSession::PrintAtOffset(int offset, std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // FieldEditor
 
+std::string foldedLetter(std::string_view text) {
+  auto letter = static_cast<unsigned char>(text.empty() ? ' ' : text.front());
+  if (letter > 96) letter = static_cast<unsigned char>(letter - 32);
+  return std::string(1, static_cast<char>(letter));
+}
+
 FieldEditor::FieldEditor(Screen& screen, const Settings& settings)
     : screen_(screen), settings_(settings) {}
 
@@ -485,13 +491,12 @@ FieldResult FieldEditor::AskLetter(FieldSpec field, std::string& answer, std::st
     field.value = answer;
     FieldResult result = EditField(field);
     if (result.left()) return result;
-    auto letter = static_cast<unsigned char>(result.text.empty() ? ' ' : result.text[0]);
-    if (letter > 96) letter = static_cast<unsigned char>(letter - 32);
-    result.text.assign(1, static_cast<char>(letter));
+    result.text = foldedLetter(result.text);
+    char letter = result.text[0];
     FieldSpec shown = field;
     shown.value = result.text;
     ShowField(shown);
-    if (letter != ' ' && allowed.find(static_cast<char>(letter)) != std::string_view::npos) {
+    if (letter != ' ' && allowed.find(letter) != std::string_view::npos) {
       answer = result.text;
       return result;
     }

@@ -163,6 +163,9 @@ class FieldEditSession {
   FieldResult result_;
 };
 
+// The first character of a one-letter answer folded to upper case: codes above 96 lose 32.
+std::string foldedLetter(std::string_view text);
+
 class FieldEditor {
  public:
   FieldEditor(Screen& screen, const Settings& settings);
