@@ -122,7 +122,7 @@ class FieldEditSession {
   void Start(const std::string& value, bool scaledValue, bool firstDisplay);
   Next Step();
   bool ApplyCursorLimits();  // true when c had to fall back
-  // Returns false for keys that only move the cursor (Ctrl+Left/Right) or are ignored.
+  // Returns false for Ctrl+Left and Ctrl+Right, which only move the cursor.
   bool ReadEditKey(EditKey& key);
   Next Dispatch(const EditKey& key);
   Next Erase(EraseKind kind);

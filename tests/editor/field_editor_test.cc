@@ -549,5 +549,58 @@ TEST_F(FieldEditorTest, AskLetterFoldsAndRepeats) {
   EXPECT_TRUE(editor.AskLetter(f, answer, "YN").backUp);
 }
 
+// A session with the hooks a description-line editor fills in, to show that they are reached.
+class HookedSession : public FieldEditSession {
+ public:
+  using FieldEditSession::FieldEditSession;
+  int characters = 0;
+  int deletes = 0;
+  bool keepText = false;
+  bool keepInsert = false;
+
+ protected:
+  void AfterCharacter() override { ++characters; }
+  void AfterDelete() override { ++deletes; }
+  bool AcceptOnBackUp() override { return keepText; }
+  bool KeepInsertMode() override { return keepInsert && filledByTyping_; }
+};
+
+TEST_F(FieldEditorTest, SessionHooksAndOptions) {
+  screen.ClearScreen();
+  {
+    HookedSession s(screen, settings, field("SA", 5, "ABCDE"));
+    s.keepText = true;
+    s.startCursor = 2;  // a carried cursor: typing goes on at the third position
+    script({"X", keys::kIns, "Y", keys::kBackspace, keys::kLeft, keys::kLeft, keys::kLeft,
+            keys::kLeft});
+    FieldResult r = s.Run();
+    EXPECT_TRUE(r.backUp);
+    EXPECT_EQ(r.text, "ABXD ");  // back-up kept the typed text (E was pushed out by Y)
+    EXPECT_EQ(s.characters, 2);
+    EXPECT_EQ(s.deletes, 1);
+  }
+  {
+    FieldSpec f = permit(field("SA", 3, ""), false, true);
+    HookedSession s(screen, settings, f);
+    s.translatePageKeys = false;
+    s.keepInsert = true;
+    script({keys::kPgDn, keys::kIns, "ABC"});
+    FieldResult r = s.Run();
+    EXPECT_EQ(r.browse, 0);
+    EXPECT_EQ(r.text, "ABC");
+    EXPECT_EQ(terminal.bellCount(), 1);
+    EXPECT_TRUE(s.insertMode());
+    EXPECT_EQ(terminal.cursorShape(), CursorShape::kBlock);
+  }
+  {
+    HookedSession s(screen, settings, field("SA", 3, ""));
+    s.startInInsertMode = true;
+    script({"AB", keys::kEnter});
+    EXPECT_EQ(s.Run().text, "AB ");
+    EXPECT_EQ(terminal.shapes.back(), CursorShape::kBlock);
+    EXPECT_EQ(terminal.cursorShape(), CursorShape::kNormal);  // accepted by Enter
+  }
+}
+
 }  // namespace
 }  // namespace mx
