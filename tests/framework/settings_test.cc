@@ -147,3 +147,17 @@ TEST(DataFileNames, PrefixesAndTerminalFiles) {
 
 }  // namespace
 }  // namespace mx
+
+namespace mx {
+namespace {
+
+TEST(ExampleSettings, ShippedExampleLoadsCleanly) {
+  LoadedSettings loaded = loadSettings(MX_SOURCE_DIR "/mirvalex.example.ini", "010101");
+  EXPECT_TRUE(loaded.warnings.empty());
+  EXPECT_EQ(loaded.settings.todayDate, "122226");
+  EXPECT_EQ(loaded.settings.printerCompressedCodes, "\x1b\x0f");
+  EXPECT_EQ(loaded.settings.firmName, "SMITH, JONES & PARTNERS");
+}
+
+}  // namespace
+}  // namespace mx
