@@ -620,5 +620,107 @@ TEST_F(TransactionList, EscapeDuringPrintingLeavesOutTheTotals) {
   EXPECT_EQ(printed.find("TOTAL"), std::string::npos) << printed;
 }
 
+TEST_F(TransactionList, DateRangeSelectsAndHeadsTheList) {
+  firm.fees = {fee(100, "043026", 5, 100, 10000), fee(100, "050126", 5, 50, 5000),
+               fee(100, "063026", 5, 25, 2500), fee(100, "070126", 5, 10, 1000)};
+  firm.write();
+  saveToFile(terminal);
+  // An ending date before the beginning date is refused with the bell and asked again.
+  answer(terminal, {"S", "N", "F", "Y", "050126", "Y", "043026", "063026", "", "", "", "", "", "",
+                    "", "", "1", "0", "1", "1", "A", "B", "Y"});
+  another();
+  firm.run(terminal);
+  EXPECT_EQ(terminal.bellCount(), 1);
+  firm.expectReport(text(R"(
+DATE: 06/15/26        SUMMARY FEE TRANSACTION FILE LIST                 PAGE: 1
+                               SMALL TEST FIRM
+                         FROM 05/01/26 THRU 06/30/26
+
+     TOTAL FOR CLIENT #         1.00         BILLABLE          0.75       75.00
+                                                TOTAL          0.75       75.00
+
+
+                                                               ====       =====
+     GRAND TOTALS                            BILLABLE          0.75       75.00
+                                                TOTAL          0.75       75.00
+
+
+)"));
+}
+
+// Runs the dialog until the script ends and returns the screen.
+std::string dialogScreen(FirmFixture& firm, VirtualTerminal& terminal) {
+  Shell shell(firm.settings(), firm.path("mirvalex.ini"), terminal);
+  shell.setMenuStarter([](Shell&) { throw ReturnedToMenu{}; });
+  EXPECT_THROW(StartProgram(shell, [](Shell& s) { translist::run(s); }), ScriptExhausted);
+  return terminal.screenText();
+}
+
+TEST_F(TransactionList, BackingUpReturnsToTheQuestionAskedBeforeAndSkippedRowsAreBlanked) {
+  firm.write();
+  saveToFile(terminal);
+  // A fee detail list up to the ending category, then back up fourteen questions to the first one
+  // and answer a summary cost list instead: the rows of the fee and detail questions go blank.
+  answer(terminal, {"D", "N", "F", "N", "N", "", "", "", "", "Y", "", "", "", ""});
+  for (int i = 0; i < 14; ++i) terminal.press(keys::kBackspace);
+  answer(terminal, {"S", "N", "C", "A", "N", "N", "", "", "", "", "2", "0", "6", "3"});
+  std::string screen = dialogScreen(firm, terminal);  // waiting at the statement-date question
+  std::string expected =
+      "╔════════════════════════ < TRANSACTION FILE LIST > ═════════════════════════╗  \n"
+      "╚════════════════════════════════════════════════════════════════════════════╝  \n"
+      "                                                                                \n"
+      "PATH & FILENAME: REPORT07.TXT                             HEADINGS? (Y/N): Y    \n"
+      "                                                                                \n"
+      "DETAIL OR SUMMARY? (D/S): S          TRANSFERRED TRANSACTIONS ONLY? (Y/N): N    \n"
+      "FEE OR COST LIST? (F/C): C           EXPENSES, ADVANCES OR BOTH? (E/A/B): A     \n"
+      "BEGINNING DATE? (Y/N): N             ENDING DATE? (Y/N): N                      \n"
+      "BEGINNING CLIENT:   0.00             ENDING CLIENT: 999.99                      \n"
+      "BEGINNING TRANS CODE:   1            ENDING TRANS CODE:  50                     \n"
+      "                                                                                \n"
+      "                                                                                \n"
+      "                                                                                \n"
+      "PRIMARY ORDER? (1-CLIENT,2-DATE,3-TCODE): 2                                     \n"
+      "SECONDARY ORDER? (0-NONE,1-DATE,2-TCODE): 0                                     \n"
+      "SOURCE (1-All,2-Billing,3-Remote,4-Import Data,5-Trust,6-Accounts Payable): 6   \n"
+      "INCLUDE? (1-WIP,2-UPDATED,3-ARCHIVE,4-WIP+UPDATED,5-WIP+ARCHIVE,6-DELETED): 3   \n"
+      "SUBTOTAL BY STATEMENT DATE OR TRANSACTION DATE? (S/T): T                        \n"
+      "                                                                                \n"
+      "                                                                                \n"
+      "                                                                                \n"
+      "                                                                                \n"
+      "                                                                                \n"
+      "                                                                                \n";
+  EXPECT_EQ(screen, expected);
+}
+
+TEST_F(TransactionList, TransferredOnlySkipsTheClassQuestionsAndBackUpPassesThem) {
+  firm.write();
+  saveToFile(terminal);
+  answer(terminal, {"D", "Y", "F", "N", "N", "", "", "", "", "N", "", "", "", "", "1", "1", "1"});
+  // At the confirmation: back up lands on the source question, the rows below stay blank.
+  terminal.press(keys::kBackspace);
+  std::string screen = dialogScreen(firm, terminal);
+  EXPECT_EQ(terminal.rowText(16).substr(0, 62),
+            "SOURCE (1-All,2-Billing,3-Remote,4-Import Data,5-Case Mgmt): 1");
+  for (int row : {17, 18, 19, 20})
+    EXPECT_EQ(terminal.rowText(row), std::string(80, ' ')) << row;
+  EXPECT_EQ(terminal.row(), 16);
+  EXPECT_EQ(terminal.column(), 62);  // the cursor in the source answer again
+}
+
+TEST_F(TransactionList, ADescriptionPointerOutsideItsFileEndsOnTheErrorScreen) {
+  Fee f = fee(100, "060126", 5, 100, 10000);
+  f.firstDescription = 9;  // the description file holds one line
+  firm.addDescription(true, {"ONLY LINE"});
+  firm.fees = {f};
+  firm.write();
+  saveToFile(terminal);
+  feeList("D", "1", "1");
+  std::string screen = dialogScreen(firm, terminal);
+  EXPECT_NE(screen.find("ERROR # 63  encountered in LINE # 420"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("qvfdesc1.dta"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("DEPRESS ANY KEY TO CONTINUE"), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace mx::translist::testing
