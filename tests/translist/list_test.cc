@@ -688,7 +688,6 @@ TEST_F(TransactionList, BackingUpReturnsToTheQuestionAskedBeforeAndSkippedRowsAr
       "                                                                                \n"
       "                                                                                \n"
       "                                                                                \n"
-      "                                                                                \n"
       "                                                                                \n";
   EXPECT_EQ(screen, expected);
 }
