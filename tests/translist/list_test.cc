@@ -688,6 +688,8 @@ TEST_F(TransactionList, BackingUpReturnsToTheQuestionAskedBeforeAndSkippedRowsAr
       "                                                                                \n"
       "                                                                                \n"
       "                                                                                \n"
+      "                                                                                \n"
+      "                                                                                \n"
       "                                                                                \n";
   EXPECT_EQ(screen, expected);
 }
