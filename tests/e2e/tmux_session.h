@@ -20,6 +20,10 @@ class TmuxSession {
   bool waitFor(const std::string& text, int timeoutMs = 5000);
   // Whether the program has ended (the pane is dead).
   bool ended();
+  // Waits up to a few seconds for the program to end.
+  bool waitForEnd();
+  // A tmux format value of the pane, e.g. "#{pane_pid}" or "#{alternate_on}".
+  std::string paneValue(const std::string& format);
 
  private:
   std::string tmux(const std::string& args);
