@@ -38,6 +38,12 @@ TEST(RealTerminal, KeysArriveAsEditorCodes) {
   EXPECT_EQ(session.paneValue("#{alternate_on}"), "0");  // the terminal was given back
 }
 
+TEST(RealTerminal, SmallTerminalGetsAMessageInsteadOfTheScreen) {
+  TmuxSession session(kBin + "/mxkeys", ::testing::TempDir(), 70, 20);
+  ASSERT_TRUE(session.waitFor("at least 80 columns and 25 rows")) << session.screen();
+  EXPECT_EQ(session.screen().find("KEY TEST"), std::string::npos);
+}
+
 TEST(RealTerminal, TerminalIsRestoredAfterSignals) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV}) {
     TmuxSession session(kBin + "/mxkeys", ::testing::TempDir());

@@ -38,10 +38,12 @@ int nextSessionNumber = 1;  // each session its own tmux server, never a dying o
 
 }  // namespace
 
-TmuxSession::TmuxSession(const std::string& command, const std::string& directory)
+TmuxSession::TmuxSession(const std::string& command, const std::string& directory, int columns,
+                         int rows)
     : socket_("mx-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(nextSessionNumber++)),
       name_("e2e") {
-  tmux("-f /dev/null new-session -d -x 80 -y 25 -s " + name_ + " -c " + quote(directory) + " " +
+  tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
+       std::to_string(rows) + " -s " + name_ + " -c " + quote(directory) + " " +
        quote("TERM=tmux-256color exec " + command));
   tmux("set-option -t " + name_ + " remain-on-exit on");
 }

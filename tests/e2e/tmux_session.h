@@ -10,7 +10,8 @@ namespace mx::e2e {
 class TmuxSession {
  public:
   // Starts `command` (run by the shell in `directory`) with TERM=tmux-256color.
-  TmuxSession(const std::string& command, const std::string& directory);
+  TmuxSession(const std::string& command, const std::string& directory, int columns = 80,
+              int rows = 25);
   ~TmuxSession();
 
   // tmux key names ("F3", "Home", "C-Left", "Escape", "Enter") or literal text with `literal`.
