@@ -1,0 +1,224 @@
+#include "datafiles/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "framework/failure.h"
+
+namespace mx::data {
+
+namespace {
+
+std::string recordText(int64_t n) { return "record " + std::to_string(n); }
+
+}  // namespace
+
+RecordFile::RecordFile(std::string path, size_t recordSize, Access access, Creation creation)
+    : path_(std::move(path)), recordSize_(recordSize), access_(access) {
+  int flags = access == Access::kReadWrite ? O_RDWR : O_RDONLY;
+  if (creation == Creation::kCreate) flags |= O_CREAT;
+  if (creation == Creation::kTruncate) flags |= O_CREAT | O_TRUNC;
+  if (creation != Creation::kMustExist && access == Access::kReadOnly) {
+    flags = (flags & ~O_RDONLY) | O_RDWR;  // creating needs write access
+    access_ = Access::kReadWrite;
+  }
+  fd_ = ::open(path_.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw failureFromErrno(errno, path_);
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw failureFromErrno(EISDIR, path_);
+  }
+}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      recordSize_(other.recordSize_),
+      access_(other.access_),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = std::move(other.path_);
+    recordSize_ = other.recordSize_;
+    access_ = other.access_;
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void RecordFile::close() {
+  if (fd_ >= 0) {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) throw failureFromErrno(errno, path_);
+  }
+}
+
+uint64_t RecordFile::byteLength() const {
+  if (fd_ < 0) throw Failure(kBadFileNumber, path_, "file is not open");
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw failureFromErrno(errno, path_);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+int64_t RecordFile::recordCount() const {
+  return static_cast<int64_t>(byteLength() / recordSize_);
+}
+
+void RecordFile::checkSize(size_t size) const {
+  if (size != recordSize_) {
+    throw Failure(kBadFileMode, path_,
+                  "record of " + std::to_string(size) + " bytes in a file of " +
+                      std::to_string(recordSize_) + "-byte records");
+  }
+}
+
+void RecordFile::checkWritable() const {
+  if (fd_ < 0) throw Failure(kBadFileNumber, path_, "file is not open");
+  if (access_ != Access::kReadWrite) throw Failure(kBadFileMode, path_, "file is open read-only");
+}
+
+void RecordFile::readInto(int64_t n, uint8_t* out) const {
+  if (fd_ < 0) throw Failure(kBadFileNumber, path_, "file is not open");
+  if (n < 1) throw Failure(kBadRecordNumber, path_, "bad record number " + std::to_string(n));
+  off_t position = static_cast<off_t>(n - 1) * static_cast<off_t>(recordSize_);
+  size_t done = 0;
+  while (done < recordSize_) {
+    ssize_t got = ::pread(fd_, out + done, recordSize_ - done, position + done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw failureFromErrno(errno, path_);
+    }
+    if (got == 0) {
+      throw Failure(kInputPastEnd, path_,
+                    "input past end: " + recordText(n) + " (the file holds " +
+                        std::to_string(recordCount()) + " records)");
+    }
+    done += static_cast<size_t>(got);
+  }
+}
+
+void RecordFile::writeBytes(int64_t n, size_t offset, const uint8_t* bytes, size_t width) {
+  checkWritable();
+  if (n < 1) throw Failure(kBadRecordNumber, path_, "bad record number " + std::to_string(n));
+  int64_t records = recordCount();
+  if (n > records + 1) {
+    throw corruptData(path_, recordText(n) + " lies beyond the end of the file (" +
+                                 std::to_string(records) + " records)");
+  }
+  off_t position = static_cast<off_t>(n - 1) * static_cast<off_t>(recordSize_) +
+                   static_cast<off_t>(offset);
+  size_t done = 0;
+  while (done < width) {
+    ssize_t put = ::pwrite(fd_, bytes + done, width - done, position + done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw failureFromErrno(errno, path_);
+    }
+    if (put == 0) throw failureFromErrno(ENOSPC, path_);
+    done += static_cast<size_t>(put);
+  }
+}
+
+void RecordFile::writeFrom(int64_t n, const uint8_t* bytes) { writeBytes(n, 0, bytes, recordSize_); }
+
+void RecordFile::checkPointer(int64_t n, const std::string& where) const {
+  int64_t records = recordCount();
+  if (n < 1 || n > records) {
+    throw corruptData(path_, where + " points to record " +
+                                 (n < 0 ? std::string("(not a record number)") : std::to_string(n)) +
+                                 ", outside the file of " + std::to_string(records) + " records");
+  }
+}
+
+SequentialReader::SequentialReader(const RecordFile& file, int64_t first, int64_t last,
+                                   size_t blockBytes)
+    : file_(file), next_(first < 1 ? 1 : first), last_(last) {
+  blockRecords_ = blockBytes / file.recordSize();
+  if (blockRecords_ == 0) blockRecords_ = 1;
+}
+
+void SequentialReader::fill() {
+  int64_t wanted = last_ - next_ + 1;
+  if (wanted > static_cast<int64_t>(blockRecords_)) wanted = static_cast<int64_t>(blockRecords_);
+  size_t size = file_.recordSize();
+  buffer_.resize(static_cast<size_t>(wanted) * size);
+  // One large read; the records it cannot supply fail when the pass reaches them.
+  off_t position = static_cast<off_t>(next_ - 1) * static_cast<off_t>(size);
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    int64_t firstMissing = next_ + static_cast<int64_t>(done / size);
+    // When the bulk read comes up short, the record it could not supply is read once more
+    // through readInto, so that the failure carries the usual message.
+    ssize_t got = ::pread(file_.fd_, buffer_.data() + done, buffer_.size() - done, position + done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw failureFromErrno(errno, file_.path());
+    }
+    if (got == 0) {
+      bufferFirst_ = next_;
+      bufferCount_ = static_cast<int64_t>(done / size);
+      if (bufferCount_ == 0) file_.readInto(firstMissing, buffer_.data());  // throws past end
+      return;
+    }
+    done += static_cast<size_t>(got);
+  }
+  bufferFirst_ = next_;
+  bufferCount_ = wanted;
+}
+
+bool SequentialReader::next() {
+  if (next_ > last_) return false;
+  if (next_ >= bufferFirst_ + bufferCount_ || next_ < bufferFirst_ || bufferCount_ == 0) fill();
+  offset_ = static_cast<size_t>(next_ - bufferFirst_) * file_.recordSize();
+  current_ = next_++;
+  return true;
+}
+
+ChainGuard::ChainGuard(const RecordFile& file, std::string field)
+    : file_(file), field_(std::move(field)), limit_(file.recordCount()) {}
+
+void ChainGuard::visit(int64_t n, int64_t from) {
+  std::string where = from > 0 ? "record " + std::to_string(from) + " " + field_
+                               : "the head of the " + field_ + " chain";
+  if (n < 1 || n > limit_) {
+    limit_ = file_.recordCount();  // the file may have grown since the walk began
+    file_.checkPointer(n, where);
+  }
+  if (++visited_ > limit_) {
+    throw corruptData(file_.path(), "chain through " + field_ + " loops at record " +
+                                        std::to_string(n) + " (more records visited than the " +
+                                        std::to_string(limit_) + " the file holds)");
+  }
+}
+
+std::vector<int64_t> followChain(const RecordFile& file, int64_t head, size_t nextOffset,
+                                 const std::string& field, int64_t pointerBias) {
+  std::vector<int64_t> records;
+  ChainGuard guard(file, field);
+  std::vector<uint8_t> buffer(file.recordSize());
+  int64_t stored = head;
+  int64_t from = 0;
+  while (stored != 0) {
+    int64_t n = stored < 0 ? stored : stored + pointerBias;
+    guard.visit(n, from);
+    file.readInto(n, buffer.data());
+    records.push_back(n);
+    stored = recordNumberFromDouble(decodeMbfDouble(buffer.data() + nextOffset));
+    from = n;
+  }
+  return records;
+}
+
+}  // namespace mx::data

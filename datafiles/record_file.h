@@ -1,0 +1,252 @@
+// Random-access files of fixed-length records numbered from 1, the record buffer every layout
+// builds on, a buffered reader for whole-file passes and the guard that keeps chain walks finite.
+// Every failure is an mx::Failure naming the file: OS errors through failureFromErrno, reads past
+// the end as kInputPastEnd, pointers outside the file and looping chains as corrupt data.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafiles/coding.h"
+
+namespace mx::data {
+
+// A record's raw bytes with typed accessors at fixed offsets. Setters mark the bytes they change,
+// so that RecordFile::rewrite writes back only the changed fields and every other byte on disk
+// (including bytes written meanwhile by another workstation) survives.
+template <size_t Size>
+class FixedRecord {
+ public:
+  static constexpr size_t kRecordSize = Size;
+
+  // A new record: every byte `fill` (0 by default). Layouts offer a blank() with their defaults.
+  explicit FixedRecord(uint8_t fill = 0) { bytes_.fill(fill); }
+
+  const uint8_t* data() const { return bytes_.data(); }
+  uint8_t* mutableData() { return bytes_.data(); }  // no change marks: for whole-record writes
+  const std::array<uint8_t, Size>& bytes() const { return bytes_; }
+
+  bool changed() const { return changed_.any(); }
+  void clearChanges() { changed_.reset(); }
+  bool byteChanged(size_t offset) const { return changed_.test(offset); }
+
+  // Generic field access at an offset, for the fields a layout leaves unnamed (tools, tests).
+  std::string textAt(size_t offset, size_t width) const { return getText(at(offset), width); }
+  void setTextAt(size_t offset, size_t width, std::string_view text) {
+    putText(mark(offset, width), width, text);
+  }
+  double doubleAt(size_t offset) const { return decodeMbfDouble(at(offset)); }
+  void setDoubleAt(size_t offset, double value) {
+    uint8_t buffer[8];
+    encodeMbfDouble(value, buffer);  // encode first: an overflow leaves the record unchanged
+    copyIn(offset, buffer, 8);
+  }
+  double singleAt(size_t offset) const { return decodeMbfSingleExact(at(offset)); }
+  void setSingleAt(size_t offset, double value) {
+    uint8_t buffer[4];
+    encodeMbfSingle(value, buffer);
+    copyIn(offset, buffer, 4);
+  }
+  void setBytesAt(size_t offset, const uint8_t* bytes, size_t width) { copyIn(offset, bytes, width); }
+
+ protected:
+  const uint8_t* at(size_t offset) const { return bytes_.data() + offset; }
+  uint8_t* mark(size_t offset, size_t width) {
+    for (size_t i = 0; i < width; ++i) changed_.set(offset + i);
+    return bytes_.data() + offset;
+  }
+  void copyIn(size_t offset, const uint8_t* bytes, size_t width) {
+    uint8_t* p = mark(offset, width);
+    for (size_t i = 0; i < width; ++i) p[i] = bytes[i];
+  }
+
+  std::string text(size_t offset, size_t width) const { return getTrimmedText(at(offset), width); }
+  void setText(size_t offset, size_t width, std::string_view value) {
+    setTextAt(offset, width, value);
+  }
+  char character(size_t offset) const { return static_cast<char>(bytes_[offset]); }
+  void setCharacter(size_t offset, char c) { *mark(offset, 1) = static_cast<uint8_t>(c); }
+  int64_t digits(size_t offset, size_t width) const { return getDigits(at(offset), width); }
+  void setDigits(size_t offset, size_t width, int64_t value) {
+    std::string t = zeroPadded(value, width);
+    setTextAt(offset, width, t);
+  }
+  int64_t count(size_t offset, size_t width) const { return getCount(at(offset), width); }
+  void setCount(size_t offset, size_t width, int64_t value) {
+    std::string t = formatCount(value, width);
+    setTextAt(offset, width, t);
+  }
+  double mbfDouble(size_t offset) const { return doubleAt(offset); }
+  void setMbfDouble(size_t offset, double value) { setDoubleAt(offset, value); }
+  double mbfSingle(size_t offset) const { return singleAt(offset); }
+  void setMbfSingle(size_t offset, double value) { setSingleAt(offset, value); }
+  // A record number held in a double; -1 when it is not a whole number (see coding.h).
+  int64_t pointer(size_t offset) const { return recordNumberFromDouble(doubleAt(offset)); }
+  void setPointer(size_t offset, int64_t record) { setDoubleAt(offset, static_cast<double>(record)); }
+  int64_t singlePointer(size_t offset) const { return recordNumberFromDouble(singleAt(offset)); }
+  void setSinglePointer(size_t offset, int64_t record) {
+    setSingleAt(offset, static_cast<double>(record));
+  }
+
+ private:
+  template <size_t>
+  friend class FixedRecord;
+  friend class RecordFile;
+  friend class SequentialReader;
+  std::array<uint8_t, Size> bytes_;
+  std::bitset<Size> changed_;
+};
+
+enum class Access { kReadOnly, kReadWrite };
+enum class Creation {
+  kMustExist,  // a missing file fails with 53 or 76
+  kCreate,     // a missing file is created empty
+  kTruncate,   // the file is created or emptied (work files written from scratch)
+};
+
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(std::string path, size_t recordSize, Access access,
+             Creation creation = Creation::kMustExist);
+  ~RecordFile();
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  void close();
+  const std::string& path() const { return path_; }
+  size_t recordSize() const { return recordSize_; }
+  bool writable() const { return access_ == Access::kReadWrite; }
+
+  // Whole records in the file now (the file length divided by the record size, rounded down);
+  // asked of the system each time because other workstations may append.
+  int64_t recordCount() const;
+  uint64_t byteLength() const;
+
+  // Reads record n (1-based) into `out` (recordSize bytes). n < 1 fails with kBadRecordNumber, a
+  // record past the end of the file (or cut short by it) with kInputPastEnd.
+  void readInto(int64_t n, uint8_t* out) const;
+  // Writes record n, or `width` bytes at `offset` of it. n may be at most one past the last
+  // record: a gap would leave records of zeros that no reader could tell from data.
+  void writeFrom(int64_t n, const uint8_t* bytes);
+  void writeBytes(int64_t n, size_t offset, const uint8_t* bytes, size_t width);
+
+  template <class R>
+  R read(int64_t n) const {
+    checkSize(R::kRecordSize);
+    R record;
+    readInto(n, record.bytes_.data());
+    return record;
+  }
+  // Whole record, every byte; clears the record's change marks.
+  template <class R>
+  void write(int64_t n, R& record) {
+    checkSize(R::kRecordSize);
+    writeFrom(n, record.bytes_.data());
+    record.clearChanges();
+  }
+  // Only the bytes the setters changed since the record was read; clears the marks.
+  template <class R>
+  void rewrite(int64_t n, R& record) {
+    checkSize(R::kRecordSize);
+    size_t i = 0;
+    while (i < R::kRecordSize) {
+      if (!record.changed_.test(i)) {
+        ++i;
+        continue;
+      }
+      size_t start = i;
+      while (i < R::kRecordSize && record.changed_.test(i)) ++i;
+      writeBytes(n, start, record.bytes_.data() + start, i - start);
+    }
+    record.clearChanges();
+  }
+  // Writes the record after the last one of the file and returns its number.
+  template <class R>
+  int64_t append(R& record) {
+    int64_t n = recordCount() + 1;
+    write(n, record);
+    return n;
+  }
+
+  // Fails with corrupt data unless 1 <= n <= recordCount(); `where` names the record and field
+  // that held the pointer.
+  void checkPointer(int64_t n, const std::string& where) const;
+
+ private:
+  friend class SequentialReader;
+  void checkSize(size_t size) const;
+  void checkWritable() const;
+
+  std::string path_;
+  size_t recordSize_ = 0;
+  Access access_ = Access::kReadOnly;
+  int fd_ = -1;
+};
+
+// Reads records first..last in large blocks for whole-file passes (fee entries 1 to the count).
+// A record that the file does not hold fails with kInputPastEnd when the pass reaches it.
+class SequentialReader {
+ public:
+  SequentialReader(const RecordFile& file, int64_t first, int64_t last,
+                   size_t blockBytes = size_t{1} << 20);
+
+  // Moves to the next record; false after `last`.
+  bool next();
+  int64_t recordNumber() const { return current_; }
+  const uint8_t* data() const { return buffer_.data() + offset_; }
+  template <class R>
+  R record() const {
+    R r;
+    const uint8_t* p = data();
+    std::copy(p, p + R::kRecordSize, r.bytes_.begin());
+    return r;
+  }
+
+ private:
+  void fill();
+
+  const RecordFile& file_;
+  int64_t next_;
+  int64_t last_;
+  int64_t current_ = 0;
+  size_t blockRecords_;
+  std::vector<uint8_t> buffer_;
+  int64_t bufferFirst_ = 0;  // record number of the buffer's first record
+  int64_t bufferCount_ = 0;
+  size_t offset_ = 0;
+};
+
+// Keeps a chain walk finite and inside its file: every visited record must lie within the file,
+// and a walk that visits more records than the file holds must loop. Both end in corrupt data
+// naming the file, the record that held the pointer and the field.
+class ChainGuard {
+ public:
+  ChainGuard(const RecordFile& file, std::string field);
+  // Checks the next record number n of the walk; `from` is the record whose field held it (0 for
+  // the chain's head, which came from elsewhere).
+  void visit(int64_t n, int64_t from);
+
+ private:
+  const RecordFile& file_;
+  std::string field_;
+  int64_t limit_;
+  int64_t visited_ = 0;
+};
+
+// Record numbers of a chain whose next pointer is the double at `nextOffset` of each record,
+// starting at `head` until a pointer of 0. `pointerBias` is added to every stored pointer (1 for
+// the allocation file, whose pointer p designates record p + 1).
+std::vector<int64_t> followChain(const RecordFile& file, int64_t head, size_t nextOffset,
+                                 const std::string& field, int64_t pointerBias = 0);
+
+}  // namespace mx::data
