@@ -154,10 +154,15 @@ class RecordFile {
     writeFrom(n, record.bytes_.data());
     record.clearChanges();
   }
-  // Only the bytes the setters changed since the record was read; clears the marks.
+  // Only the bytes the setters changed since the record was read; clears the marks. A record
+  // that the file does not hold yet (n = recordCount() + 1) is written whole.
   template <class R>
   void rewrite(int64_t n, R& record) {
     checkSize(R::kRecordSize);
+    if (n > recordCount()) {
+      write(n, record);
+      return;
+    }
     size_t i = 0;
     while (i < R::kRecordSize) {
       if (!record.changed_.test(i)) {
