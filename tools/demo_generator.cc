@@ -444,7 +444,7 @@ class Generator {
       int month = firm_.calendar.monthIndex(day);
       CostEntry e = CostEntry::blank();
       bool transferred = rng.chance(10);
-      e.setClientNumber(stored(transferred ? otherClient(c, rng) : c));
+      const int recordedFor = transferred ? otherClient(c, rng) : c;
       uint64_t k = rng.below(1000);
       char type = '0', kind = 'E';
       int code;
@@ -478,7 +478,9 @@ class Generator {
       bool payment = type == '1' || type == '2' || type == '3';
       uint64_t b = rng.below(100);
       int billing = payment || type == '4' ? 0 : b < 85 ? 0 : b < 90 ? 3 : b < 97 ? 1 : 2;
-      if (transferred && !payment) billing += 4;
+      if (transferred && payment) transferred = false;  // payments are not transferred
+      if (transferred) billing += 4;
+      e.setClientNumber(stored(transferred ? recordedFor : c));
       char hold, deleted;
       entryStatus(month, client.deleted, rng, hold, deleted);
 
