@@ -9,50 +9,71 @@ namespace mx::demo {
 namespace {
 
 const char* const kLastNames[] = {
-    "ABERNATHY", "ALVAREZ",   "ANDERSEN", "BALDWIN",  "BECKETT",  "BISHOP",   "BRENNAN",
-    "CALLOWAY",  "CARMICHAEL", "CHEN",    "DALTON",   "DELGADO",  "DRUMMOND", "EASTWOOD",
-    "ELLINGTON", "FAIRBANKS", "FERREIRA", "FITZGERALD", "GALLAGHER", "GARRISON", "GOLDBERG",
-    "HALVORSEN", "HARGROVE",  "HOLLOWAY", "IBARRA",   "JANSSEN",  "KAPOOR",   "KOWALSKI",
-    "LANGSTON",  "LINDQVIST", "MACKENZIE", "MARTINEZ", "MCALLISTER", "MORRISON", "NAKAMURA",
-    "NORTHCOTT", "OKONKWO",   "OSULLIVAN", "PELLETIER", "PRESCOTT", "QUINTERO", "RADCLIFFE",
-    "RAMIREZ",   "ROSENTHAL", "SALAZAR",  "SCHUMACHER", "SINCLAIR", "STANHOPE", "SULLIVAN",
-    "THORNTON",  "TRAN",      "UNDERWOOD", "VANDERBERG", "VASQUEZ", "WAINWRIGHT", "WHITFIELD",
-    "WINSLOW",   "YAMAMOTO",  "ZIMMERMAN", "ZUBAIR"};
+    "ABERNATHY", "ALVAREZ",    "ANDERSEN",  "BALDWIN",    "BECKETT",    "BISHOP",     "BRENNAN",
+    "CALLOWAY",  "CARMICHAEL", "CHEN",      "DALTON",     "DELGADO",    "DRUMMOND",   "EASTWOOD",
+    "ELLINGTON", "FAIRBANKS",  "FERREIRA",  "FITZGERALD", "GALLAGHER",  "GARRISON",   "GOLDBERG",
+    "HALVORSEN", "HARGROVE",   "HOLLOWAY",  "IBARRA",     "JANSSEN",    "KAPOOR",     "KOWALSKI",
+    "LANGSTON",  "LINDQVIST",  "MACKENZIE", "MARTINEZ",   "MCALLISTER", "MORRISON",   "NAKAMURA",
+    "NORTHCOTT", "OKONKWO",    "OSULLIVAN", "PELLETIER",  "PRESCOTT",   "QUINTERO",   "RADCLIFFE",
+    "RAMIREZ",   "ROSENTHAL",  "SALAZAR",   "SCHUMACHER", "SINCLAIR",   "STANHOPE",   "SULLIVAN",
+    "THORNTON",  "TRAN",       "UNDERWOOD", "VANDERBERG", "VASQUEZ",    "WAINWRIGHT", "WHITFIELD",
+    "WINSLOW",   "YAMAMOTO",   "ZIMMERMAN", "ZUBAIR"};
 const char* const kFirstNames[] = {
-    "ALAN",   "ANGELA", "BEATRICE", "BENJAMIN", "CAROL",   "CHARLES", "DANIEL", "DEBORAH",
-    "EDWARD", "ELEANOR", "FRANCIS", "GEORGIA",  "GREGORY", "HELEN",   "HOWARD", "IRENE",
-    "JAMES",  "JOANNA", "KENNETH",  "LAURA",    "MARGARET", "MICHAEL", "NATALIE", "OSCAR",
-    "PAMELA", "PATRICK", "RACHEL",  "RICHARD",  "SAMUEL",  "SOPHIA",  "THOMAS", "VICTORIA",
-    "WALTER", "YVONNE"};
+    "ALAN",    "ANGELA",  "BEATRICE", "BENJAMIN", "CAROL",   "CHARLES", "DANIEL",
+    "DEBORAH", "EDWARD",  "ELEANOR",  "FRANCIS",  "GEORGIA", "GREGORY", "HELEN",
+    "HOWARD",  "IRENE",   "JAMES",    "JOANNA",   "KENNETH", "LAURA",   "MARGARET",
+    "MICHAEL", "NATALIE", "OSCAR",    "PAMELA",   "PATRICK", "RACHEL",  "RICHARD",
+    "SAMUEL",  "SOPHIA",  "THOMAS",   "VICTORIA", "WALTER",  "YVONNE"};
 const char* const kCompanyWords[] = {
-    "ATLAS",   "BEACON",  "CEDAR",   "CRESCENT", "DELTA",  "EVERGREEN", "FALCON",  "GRANITE",
-    "HARBOR",  "HORIZON", "IRONWOOD", "JUNIPER", "KESTREL", "LAKESIDE", "MERIDIAN", "NORTHGATE",
-    "OAKMONT", "PINNACLE", "QUARRY",  "RIVERSIDE", "SUMMIT", "TIMBERLINE", "UNION",  "VALLEY",
-    "WESTBROOK", "YORKSHIRE"};
+    "ATLAS",      "BEACON",    "CEDAR",   "CRESCENT",  "DELTA",    "EVERGREEN", "FALCON",
+    "GRANITE",    "HARBOR",    "HORIZON", "IRONWOOD",  "JUNIPER",  "KESTREL",   "LAKESIDE",
+    "MERIDIAN",   "NORTHGATE", "OAKMONT", "PINNACLE",  "QUARRY",   "RIVERSIDE", "SUMMIT",
+    "TIMBERLINE", "UNION",     "VALLEY",  "WESTBROOK", "YORKSHIRE"};
 const char* const kCompanyTrades[] = {
-    "MANUFACTURING", "HOLDINGS",  "PROPERTIES", "LOGISTICS", "MEDICAL GROUP", "FOODS",
-    "CONSTRUCTION",  "SOFTWARE",  "FARMS",      "MOTORS",    "DENTAL CARE",   "TEXTILES",
-    "ENERGY",        "INSURANCE AGENCY", "PRINTING", "ARCHITECTS"};
+    "MANUFACTURING", "HOLDINGS",         "PROPERTIES", "LOGISTICS", "MEDICAL GROUP", "FOODS",
+    "CONSTRUCTION",  "SOFTWARE",         "FARMS",      "MOTORS",    "DENTAL CARE",   "TEXTILES",
+    "ENERGY",        "INSURANCE AGENCY", "PRINTING",   "ARCHITECTS"};
 const char* const kCompanyForms[] = {"INC", "LLC", "CORP", "CO", "LTD", "PARTNERS LP"};
-const char* const kStreets[] = {"MAIN ST",     "ELM ST",       "OAK AVE",    "MAPLE DR",
-                                "COMMERCE BLVD", "RIVER RD",   "HIGHLAND AVE", "LAKE SHORE DR",
-                                "MARKET ST",   "PARK PLACE",   "WASHINGTON ST", "CHURCH ST"};
-const char* const kCities[] = {"SPRINGFIELD, IL 62704", "MADISON, WI 53703", "DAYTON, OH 45402",
-                               "FRANKLIN, TN 37064",   "SALEM, OR 97301",   "CLINTON, IA 52732",
-                               "FAIRVIEW, PA 16415",   "GEORGETOWN, TX 78626"};
+const char* const kStreets[] = {"MAIN ST",       "ELM ST",     "OAK AVE",       "MAPLE DR",
+                                "COMMERCE BLVD", "RIVER RD",   "HIGHLAND AVE",  "LAKE SHORE DR",
+                                "MARKET ST",     "PARK PLACE", "WASHINGTON ST", "CHURCH ST"};
+const char* const kCities[] = {"SPRINGFIELD, IL 62704", "MADISON, WI 53703",   "DAYTON, OH 45402",
+                               "FRANKLIN, TN 37064",    "SALEM, OR 97301",     "CLINTON, IA 52732",
+                               "FAIRVIEW, PA 16415",    "GEORGETOWN, TX 78626"};
 const char* const kLevelNames[] = {"SENIOR PARTNER",   "PARTNER",   "OF COUNSEL",
                                    "SENIOR ASSOCIATE", "ASSOCIATE", "JUNIOR ASSOCIATE",
                                    "PARALEGAL",        "LAW CLERK", "LEGAL ASSISTANT"};
 const int64_t kLevelRates[] = {45000, 37500, 32500, 29500, 25000, 19500, 13500, 9500, 7500};
-const char* const kCategoryNames[] = {
-    "LITIGATION",       "CORPORATE",      "REAL ESTATE",       "ESTATE PLANNING",
-    "FAMILY LAW",       "TAXATION",       "EMPLOYMENT",        "INTELLECTUAL PROPERTY",
-    "BANKRUPTCY",       "CRIMINAL DEFENSE", "ADMINISTRATIVE LAW", "GENERAL PRACTICE",
-    "PROBATE",          "ENVIRONMENTAL",  "HEALTH CARE",       "IMMIGRATION",
-    "INSURANCE DEFENSE", "PERSONAL INJURY", "CONSTRUCTION LAW", "MUNICIPAL",
-    "SECURITIES",       "ANTITRUST",      "BANKING",           "ENTERTAINMENT",
-    "ELDER LAW",        "AGRICULTURE",    "MARITIME",          "TELECOMMUNICATIONS",
-    "EDUCATION",        "NONPROFIT"};
+const char* const kCategoryNames[] = {"LITIGATION",
+                                      "CORPORATE",
+                                      "REAL ESTATE",
+                                      "ESTATE PLANNING",
+                                      "FAMILY LAW",
+                                      "TAXATION",
+                                      "EMPLOYMENT",
+                                      "INTELLECTUAL PROPERTY",
+                                      "BANKRUPTCY",
+                                      "CRIMINAL DEFENSE",
+                                      "ADMINISTRATIVE LAW",
+                                      "GENERAL PRACTICE",
+                                      "PROBATE",
+                                      "ENVIRONMENTAL",
+                                      "HEALTH CARE",
+                                      "IMMIGRATION",
+                                      "INSURANCE DEFENSE",
+                                      "PERSONAL INJURY",
+                                      "CONSTRUCTION LAW",
+                                      "MUNICIPAL",
+                                      "SECURITIES",
+                                      "ANTITRUST",
+                                      "BANKING",
+                                      "ENTERTAINMENT",
+                                      "ELDER LAW",
+                                      "AGRICULTURE",
+                                      "MARITIME",
+                                      "TELECOMMUNICATIONS",
+                                      "EDUCATION",
+                                      "NONPROFIT"};
 // Matter descriptions by category (index = category - 1, cycling for the larger firm).
 const char* const kMatters[][3] = {
     {"V. %s", "COLLECTION ACTION", "BREACH OF CONTRACT CLAIM"},
@@ -90,16 +111,23 @@ const std::vector<CodeSpec>& codeSpecs() {
       {10, CodeKind::kFee, "MTG", {"MEETING WITH OPPOSING COUNSEL"}},
       {11, CodeKind::kFee, "NEG", {"NEGOTIATIONS RE: "}},
       {12, CodeKind::kFee, "FIL", {"PREPARE AND FILE "}},
-      {13, CodeKind::kFee, "DIS",
-       {"DISCOVERY: PREPARE ANSWERS TO INTERROGATORIES AND", "REQUESTS FOR PRODUCTION OF DOCUMENTS"}},
+      {13,
+       CodeKind::kFee,
+       "DIS",
+       {"DISCOVERY: PREPARE ANSWERS TO INTERROGATORIES AND",
+        "REQUESTS FOR PRODUCTION OF DOCUMENTS"}},
       {14, CodeKind::kFee, "TRL", {"TRIAL PREPARATION"}},
       {15, CodeKind::kFee, "TRI", {"ATTEND TRIAL"}},
       {16, CodeKind::kFee, "MED", {"ATTEND MEDIATION SESSION"}},
-      {17, CodeKind::kFee, "CLS",
-       {"REAL ESTATE CLOSING: REVIEW TITLE COMMITMENT,", "SETTLEMENT STATEMENT AND DEED; ATTEND CLOSING",
-        "AT "}},
+      {17,
+       CodeKind::kFee,
+       "CLS",
+       {"REAL ESTATE CLOSING: REVIEW TITLE COMMITMENT,",
+        "SETTLEMENT STATEMENT AND DEED; ATTEND CLOSING", "AT "}},
       {18, CodeKind::kFee, "TTL", {"TITLE EXAMINATION"}},
-      {19, CodeKind::kFee, "WIL",
+      {19,
+       CodeKind::kFee,
+       "WIL",
        {"PREPARE LAST WILL AND TESTAMENT, HEALTH CARE", "DIRECTIVE AND POWER OF ATTORNEY"}},
       {20, CodeKind::kFee, "TRU", {"TRUST ADMINISTRATION"}},
       {21, CodeKind::kFee, "TAX", {"TAX RETURN PREPARATION"}},
@@ -107,7 +135,9 @@ const std::vector<CodeSpec>& codeSpecs() {
       {23, CodeKind::kFee, "EML", {"EMAIL CORRESPONDENCE WITH "}},
       {24, CodeKind::kFee, "INT", {"INTERNAL CONFERENCE RE: "}},
       {25, CodeKind::kFee, "PRO", {"PROGRESS BILLING: SERVICES RENDERED THROUGH "}},
-      {30, CodeKind::kDescriptionOnly, "WOF",
+      {30,
+       CodeKind::kDescriptionOnly,
+       "WOF",
        {"WRITE OFF OF OUTSTANDING BALANCE ON STATEMENT ", "APPROVED BY "}},
       {31, CodeKind::kDescriptionOnly, "NOT", {"BILLING NOTE: "}},
       {32, CodeKind::kDescriptionOnly, "NCH", {"NO CHARGE FOR "}},
@@ -138,12 +168,18 @@ const std::vector<CodeSpec>& codeSpecs() {
 
 char typeOf(CodeKind kind) {
   switch (kind) {
-    case CodeKind::kFee: return '1';
-    case CodeKind::kExpense: return '2';
-    case CodeKind::kAdvance: return '3';
-    case CodeKind::kDescriptionOnly: return '4';
-    case CodeKind::kPayment: return '5';
-    case CodeKind::kUnused: break;
+    case CodeKind::kFee:
+      return '1';
+    case CodeKind::kExpense:
+      return '2';
+    case CodeKind::kAdvance:
+      return '3';
+    case CodeKind::kDescriptionOnly:
+      return '4';
+    case CodeKind::kPayment:
+      return '5';
+    case CodeKind::kUnused:
+      break;
   }
   return '*';
 }
@@ -238,12 +274,23 @@ void buildCodes(Firm& firm) {
       code.lines.push_back({text, fillInColumnOf(text, i + 1 == spec.lines.size())});
     }
     switch (spec.kind) {
-      case CodeKind::kFee: firm.feeCodes.push_back(spec.number); break;
-      case CodeKind::kDescriptionOnly: firm.descriptionCodes.push_back(spec.number); break;
-      case CodeKind::kExpense: firm.expenseCodes.push_back(spec.number); break;
-      case CodeKind::kAdvance: firm.advanceCodes.push_back(spec.number); break;
-      case CodeKind::kPayment: firm.paymentCodes.push_back(spec.number); break;
-      case CodeKind::kUnused: break;
+      case CodeKind::kFee:
+        firm.feeCodes.push_back(spec.number);
+        break;
+      case CodeKind::kDescriptionOnly:
+        firm.descriptionCodes.push_back(spec.number);
+        break;
+      case CodeKind::kExpense:
+        firm.expenseCodes.push_back(spec.number);
+        break;
+      case CodeKind::kAdvance:
+        firm.advanceCodes.push_back(spec.number);
+        break;
+      case CodeKind::kPayment:
+        firm.paymentCodes.push_back(spec.number);
+        break;
+      case CodeKind::kUnused:
+        break;
     }
   }
   // The progress code is kept apart: only progress entries use it.
@@ -285,7 +332,8 @@ std::vector<int64_t> clientNumbers(const Firm& firm, Random& rng) {
   const double step = static_cast<double>(groupsAvailable) / static_cast<double>(groups);
   for (int64_t g = 0; g < groups; ++g) {
     int64_t lo = integerLow + static_cast<int64_t>(std::floor(step * static_cast<double>(g)));
-    int64_t hi = integerLow + static_cast<int64_t>(std::floor(step * static_cast<double>(g + 1))) - 1;
+    int64_t hi =
+        integerLow + static_cast<int64_t>(std::floor(step * static_cast<double>(g + 1))) - 1;
     int64_t integer = hi > lo ? rng.between(lo, hi) : lo;
     // Matters numbered from .01 with an occasional gap (a closed matter renumbered away).
     int64_t matter = d > 0 ? 1 : 0;
@@ -353,8 +401,8 @@ void buildClients(Firm& firm, Random& rng) {
     c.category = rng.chance(800) ? groupCategory
                                  : firm.activeCategories[rng.below(firm.activeCategories.size())];
     const char* const* matters = kMatters[(c.category - 1) % 12];
-    std::string word = c.category == 3 ? std::string(rng.pick(kStreets))
-                                       : std::string(rng.pick(kLastNames));
+    std::string word =
+        c.category == 3 ? std::string(rng.pick(kStreets)) : std::string(rng.pick(kLastNames));
     if (c.category == 3) word = std::to_string(rng.between(10, 999)) + " " + word;
     c.reDescription = replaceMark(matters[rng.below(3)], word).substr(0, 50);
     c.primary = groupPrimary;
@@ -461,9 +509,8 @@ Calendar firmCalendar() {
     cal.startMonth += 12;
     --cal.startYear;
   }
-  cal.windowStart =
-      daysFromCivil(cal.startYear, cal.startMonth,
-                    std::min(day, daysInMonth(cal.startYear, cal.startMonth)));
+  cal.windowStart = daysFromCivil(cal.startYear, cal.startMonth,
+                                  std::min(day, daysInMonth(cal.startYear, cal.startMonth)));
   return cal;
 }
 
@@ -473,8 +520,9 @@ void splitKeyLength(float keyLength, int& digits, int& decimals) {
   digits = whole / 10;
   decimals = whole % 10;
   if (whole < 30 || whole > 129 || digits - 1 <= decimals)
-    throw std::invalid_argument("key length must lie between 3.0 and 12.9 and leave an integer "
-                                "digit beside the point");
+    throw std::invalid_argument(
+        "key length must lie between 3.0 and 12.9 and leave an integer "
+        "digit beside the point");
 }
 
 Firm buildFirm(const DemoOptions& options) {

@@ -62,10 +62,10 @@ struct Level {
 
 struct Timekeeper {
   int number;
-  std::string name;      // "*" first for a number not in use
+  std::string name;  // "*" first for a number not in use
   std::string initials;
-  int level;             // 1..9
-  int64_t rates[3];      // cents per hour of rate codes 1..3
+  int level;         // 1..9
+  int64_t rates[3];  // cents per hour of rate codes 1..3
   bool inUse;
 };
 
@@ -85,14 +85,14 @@ struct DescriptionText {
 struct TransactionCode {
   int number;
   CodeKind kind;
-  char type;                  // "*" unused, "4" description only, else a type digit
-  std::string abbreviation;   // three characters, unique
+  char type;                           // "*" unused, "4" description only, else a type digit
+  std::string abbreviation;            // three characters, unique
   std::vector<DescriptionText> lines;  // the standard description, first line first
 };
 
 struct Client {
-  int record = 0;              // in qvclient.dta
-  int64_t storedNumber = 0;    // number x 10^decimals
+  int record = 0;            // in qvclient.dta
+  int64_t storedNumber = 0;  // number x 10^decimals
   std::string name, nameKey, reDescription;
   std::string street, city, phone;
   int primary = 1, secondary = 1, originating = 1;
@@ -117,13 +117,13 @@ struct Firm {
   FirmCounts counts;
   Calendar calendar;
   int keyDigits = 6, keyDecimals = 2;
-  std::vector<Level> levels;                 // 9
-  std::vector<Timekeeper> timekeepers;       // index = number - 1
-  std::vector<Category> categories;          // index = number - 1
-  std::vector<TransactionCode> codes;        // index = number - 1
-  std::vector<Client> clients;               // index = record - 1
-  std::vector<int> numberOrder;              // active client records in number order
-  std::vector<int> nameOrder;                // active client records in name order
+  std::vector<Level> levels;            // 9
+  std::vector<Timekeeper> timekeepers;  // index = number - 1
+  std::vector<Category> categories;     // index = number - 1
+  std::vector<TransactionCode> codes;   // index = number - 1
+  std::vector<Client> clients;          // index = record - 1
+  std::vector<int> numberOrder;         // active client records in number order
+  std::vector<int> nameOrder;           // active client records in name order
   // Codes by kind, for picking.
   std::vector<int> feeCodes, descriptionCodes, expenseCodes, advanceCodes, paymentCodes;
   std::vector<int> activeTimekeepers, activeCategories;

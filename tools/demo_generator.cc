@@ -5,31 +5,31 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include "datafiles/client.h"
+#include "datafiles/client_rate.h"
 #include "datafiles/code_tables.h"
 #include "datafiles/coding.h"
-#include "datafiles/transactions.h"
-#include "framework/failure.h"
-#include "datafiles/client_rate.h"
 #include "datafiles/ledger.h"
 #include "datafiles/period_log.h"
 #include "datafiles/productivity_history.h"
+#include "datafiles/transactions.h"
 #include "datafiles/verification.h"
+#include "framework/failure.h"
 
 namespace mx::demo {
 
 namespace {
 
-using data::FeeEntry;
 using data::CostEntry;
 using data::DueCategory;
+using data::FeeEntry;
 using data::LedgerRecord;
 
 // Statement amounts written by offset (the layer names the due amounts; billed amounts, hours
@@ -108,20 +108,24 @@ int64_t roundDiv(int64_t a, int64_t b) { return (a + b / 2) / b; }
 int64_t percentOf(int64_t v, int64_t perMille) { return roundDiv(v * perMille, 1000); }
 
 const char* const kSubjects[] = {
-    "SETTLEMENT OFFER",     "DISCOVERY SCHEDULE",   "PURCHASE AGREEMENT", "LEASE TERMS",
-    "MOTION TO DISMISS",    "DEPOSITION OUTLINE",   "TRUST AMENDMENT",    "CLOSING DOCUMENTS",
-    "EXPERT REPORT",        "INSURANCE COVERAGE",   "TITLE COMMITMENT",   "EMPLOYMENT CONTRACT",
-    "TAX NOTICE",           "BOARD RESOLUTIONS",    "MEDIATION STATEMENT", "SUBPOENA RESPONSE",
-    "OPERATING AGREEMENT",  "ESTATE INVENTORY",     "CUSTODY SCHEDULE",   "PERMIT CONDITIONS"};
+    "SETTLEMENT OFFER",    "DISCOVERY SCHEDULE", "PURCHASE AGREEMENT",  "LEASE TERMS",
+    "MOTION TO DISMISS",   "DEPOSITION OUTLINE", "TRUST AMENDMENT",     "CLOSING DOCUMENTS",
+    "EXPERT REPORT",       "INSURANCE COVERAGE", "TITLE COMMITMENT",    "EMPLOYMENT CONTRACT",
+    "TAX NOTICE",          "BOARD RESOLUTIONS",  "MEDIATION STATEMENT", "SUBPOENA RESPONSE",
+    "OPERATING AGREEMENT", "ESTATE INVENTORY",   "CUSTODY SCHEDULE",    "PERMIT CONDITIONS"};
 const char* const kFollowUps[] = {
     "AND FOLLOW-UP WITH CLIENT",        "INCLUDING REVISIONS REQUESTED BY CLIENT",
     "WITH OPPOSING COUNSEL'S COMMENTS", "PER CLIENT'S INSTRUCTIONS",
     "AND PREPARE MEMORANDUM TO FILE",   "IN ADVANCE OF HEARING",
     "FOR SIGNATURE BY CLIENT",          "AND CALENDAR DEADLINES"};
-const char* const kCostNotes[] = {
-    "COPIES OF PLEADINGS FOR FILING", "OVERNIGHT DELIVERY TO COUNSEL", "ROUND TRIP TO COURTHOUSE",
-    "TRANSCRIPT OF HEARING",          "CERTIFIED COPIES FROM RECORDER", "DOCUMENT PRODUCTION SET",
-    "CHECK NO. ",                     "RECEIVED WITH THANKS"};
+const char* const kCostNotes[] = {"COPIES OF PLEADINGS FOR FILING",
+                                  "OVERNIGHT DELIVERY TO COUNSEL",
+                                  "ROUND TRIP TO COURTHOUSE",
+                                  "TRANSCRIPT OF HEARING",
+                                  "CERTIFIED COPIES FROM RECORDER",
+                                  "DOCUMENT PRODUCTION SET",
+                                  "CHECK NO. ",
+                                  "RECEIVED WITH THANKS"};
 
 // Billed figures of one client in one month, from its updated entries.
 struct BillingCell {
@@ -214,8 +218,8 @@ class Generator {
     plan.next.assign(static_cast<size_t>(count) + 1, 0);
     for (int64_t r = 1; r <= count; ++r) {
       uint64_t x = rng.below(total);
-      size_t i = static_cast<size_t>(
-          std::upper_bound(cumulative.begin(), cumulative.end(), x) - cumulative.begin());
+      size_t i = static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), x) -
+                                     cumulative.begin());
       plan.client[r] = static_cast<int32_t>(i + 1);
     }
     std::vector<int32_t> following(firm_.clients.size() + 1, 0);
@@ -304,17 +308,21 @@ class Generator {
       e.setClientNumber(stored(transferred ? otherClient(c, rng) : c));
       int tk = client.primary;
       uint64_t who = rng.below(100);
-      if (who >= 55) tk = who < 75 ? client.secondary
-                                   : firm_.activeTimekeepers[rng.below(firm_.activeTimekeepers.size())];
+      if (who >= 55)
+        tk = who < 75 ? client.secondary
+                      : firm_.activeTimekeepers[rng.below(firm_.activeTimekeepers.size())];
       if (retired && month < 10 && rng.chance(40)) tk = retired;
       const Timekeeper& t = firm_.timekeeper(tk);
 
       char type = '0';
       uint64_t kind = rng.below(1000);
-      if (client.progressBilling == 'Y' && kind < 300) type = '6';
-      else if (kind < 320) type = '4';
-      else if (kind < 350) type = '5';
-      int code = type == '6' ? 25
+      if (client.progressBilling == 'Y' && kind < 300)
+        type = '6';
+      else if (kind < 320)
+        type = '4';
+      else if (kind < 350)
+        type = '5';
+      int code = type == '6'   ? 25
                  : type == '4' ? firm_.descriptionCodes[rng.below(firm_.descriptionCodes.size())]
                                : firm_.feeCodes[rng.below(firm_.feeCodes.size())];
       uint64_t b = rng.below(100);
@@ -353,8 +361,9 @@ class Generator {
       e.setHoldStatus(hold);
       e.setTaxCode(client.taxable ? '1' : '0');
       e.setHourlyRate(static_cast<double>(rate));
-      e.setCategoryNumber(rng.chance(850) ? client.category
-                                          : firm_.activeCategories[rng.below(firm_.activeCategories.size())]);
+      e.setCategoryNumber(rng.chance(850)
+                              ? client.category
+                              : firm_.activeCategories[rng.below(firm_.activeCategories.size())]);
       e.setNextClientEntry(plan.next[r]);
       const TransactionCode& tc = firm_.code(code);
       if (type == '4' && date == "010170") {
@@ -372,7 +381,8 @@ class Generator {
       e.setSourceCode(s < 78 ? 'B' : s < 86 ? 'R' : s < 93 ? 'D' : 'C');
       out.put(e);
 
-      if (r >= batchStart) feeBatch_.push_back({r, hold == 'D' ? (deleted == 'Y' ? 'D' : 'C') : 'A'});
+      if (r >= batchStart)
+        feeBatch_.push_back({r, hold == 'D' ? (deleted == 'Y' ? 'D' : 'C') : 'A'});
       accountFee(c, month, tk, code, e.categoryNumber(), type, billing % 4, hours, amount, rate,
                  hold, deleted);
     }
@@ -453,8 +463,11 @@ class Generator {
       if (k < 140) {  // a payment: regular, on fees, or on costs
         uint64_t p = rng.below(100);
         type = p < 60 ? '1' : p < 85 ? '2' : '3';
-        code = type == '1' ? (rng.chance(700) ? 56 : rng.chance(500) ? 57 : 60)
-               : type == '2' ? 58 : 59;
+        code = type == '1'   ? (rng.chance(700)   ? 56
+                                : rng.chance(500) ? 57
+                                                  : 60)
+               : type == '2' ? 58
+                             : 59;
         kind = type == '3' && rng.chance(400) ? 'A' : 'E';
         amount = rng.between(2, 400) * 2500;
         statement = rng.chance(400) ? "0000" : data::zeroPadded(rng.between(1, month / 2 + 1), 4);
@@ -468,7 +481,8 @@ class Generator {
       }
       if (type == '0') {
         uint64_t t = rng.below(1000);
-        if (t < 10) type = '6';
+        if (t < 10)
+          type = '6';
         else if (t < 20) {
           type = '4';
           amount = 0;
@@ -507,14 +521,17 @@ class Generator {
       e.setDoubleAt(57, static_cast<double>(amount));  // kept by the suite: the amount as entered
       out.put(e);
 
-      if (r >= batchStart) costBatch_.push_back({r, hold == 'D' ? (deleted == 'Y' ? 'D' : 'C') : 'A'});
+      if (r >= batchStart)
+        costBatch_.push_back({r, hold == 'D' ? (deleted == 'Y' ? 'D' : 'C') : 'A'});
       codeTotals_[(code - 1) * 2 + 1] += amount;
       if (hold == 'D' && deleted != 'Y' && !payment && type != '4' && month < kCurrentMonth) {
         BillingCell& bc = cell(c, month);
         bool billable = billing % 4 == 0 || billing % 4 == 3;
         int32_t a = static_cast<int32_t>(amount);
-        if (kind == 'E') (billable ? bc.expenses : bc.nonBillableExpenses) += a;
-        else (billable ? bc.advances : bc.nonBillableAdvances) += a;
+        if (kind == 'E')
+          (billable ? bc.expenses : bc.nonBillableExpenses) += a;
+        else
+          (billable ? bc.advances : bc.nonBillableAdvances) += a;
         if (firm_.calendar.fiscalBlock(month) >= 0) codeTotals_[(code - 1) * 2] += amount;
       }
     }
@@ -529,11 +546,11 @@ class Generator {
   struct LedgerEvent {
     int client;
     int64_t day;
-    char kind;            // 'R', 'F', 'C' payments, 'W' write-off
-    char detail;          // 'E' or 'A' for cost payments
-    int64_t applyTo;      // statement number, 0 = the entire balance
-    int64_t amounts[7];   // by category; a payment's total is their sum
-    int64_t extra;        // overpayment, or the unapplied part of a retainer
+    char kind;           // 'R', 'F', 'C' payments, 'W' write-off
+    char detail;         // 'E' or 'A' for cost payments
+    int64_t applyTo;     // statement number, 0 = the entire balance
+    int64_t amounts[7];  // by category; a payment's total is their sum
+    int64_t extra;       // overpayment, or the unapplied part of a retainer
   };
 
   struct LedgerClientState {
@@ -582,9 +599,9 @@ class Generator {
       if (ev.kind == 'W') {
         for (int k = 0; k < 7; ++k) {
           if (ev.amounts[k] <= 0) continue;
-          LedgerRecord w = data::makeWriteOffEntry(stored(ev.client), mmddyy(ev.day),
-                                                   data::kDueCategories[k], ev.applyTo,
-                                                   static_cast<double>(ev.amounts[k]));
+          LedgerRecord w =
+              data::makeWriteOffEntry(stored(ev.client), mmddyy(ev.day), data::kDueCategories[k],
+                                      ev.applyTo, static_cast<double>(ev.amounts[k]));
           w.setEntryStatus(status);
           append(ev.client, w);
           if (out) {
@@ -601,7 +618,7 @@ class Generator {
       LedgerRecord rec(0);
       rec.setEntryStatus(status);
       rec.setDate(mmddyy(ev.day));
-      rec.setStatementNumber(state[ev.client - 1].statements + 1);  // the next statement
+      rec.setStatementNumber(state[ev.client - 1].statements + 1);           // the next statement
       rec.setTextAt(19, 6, data::zeroPadded(rng.between(1001, 998999), 6));  // check number
       rec.setEntryKind(ev.kind);
       if (ev.kind == 'C') rec.setCostPaymentKind(ev.detail);
@@ -623,8 +640,9 @@ class Generator {
     };
 
     for (int month = 0; month < kMonths; ++month) {
-      std::stable_sort(events[month].begin(), events[month].end(),
-                       [](const LedgerEvent& a, const LedgerEvent& b) { return a.client < b.client; });
+      std::stable_sort(
+          events[month].begin(), events[month].end(),
+          [](const LedgerEvent& a, const LedgerEvent& b) { return a.client < b.client; });
       size_t nextEvent = 0;
       for (int c = 1; c <= clientCount(); ++c) {
         const Client& client = firm_.client(c);
@@ -675,13 +693,16 @@ class Generator {
     int64_t date = cal.monthLastDay(month);
     LedgerRecord rec(0);
     char status = 'P';
-    if (client.deleted) status = 'D';
-    else if (month >= kCurrentMonth - 3 && rng.chance(40)) status = 'H';
-    else if (rng.chance(8)) status = 'D';  // a statement voided by the billing program
+    if (client.deleted)
+      status = 'D';
+    else if (month >= kCurrentMonth - 3 && rng.chance(40))
+      status = 'H';
+    else if (rng.chance(8))
+      status = 'D';  // a statement voided by the billing program
     rec.setEntryStatus(status);
     rec.setDate(mmddyy(date));
     rec.setStatementNumber(number);
-    rec.setTextAt(19, 6, mmddyy(date + 30));  // due date, kept by the suite
+    rec.setTextAt(19, 6, mmddyy(date + 30));               // due date, kept by the suite
     rec.setDoubleAt(25, static_cast<double>(st.overdue));  // balance before, kept by the suite
     rec.setProgressFlag(' ');
 
@@ -714,7 +735,8 @@ class Generator {
     if (client.taxable) {
       billed[kFeeTax] = percentOf(std::max<int64_t>(billed[kFees], 0), 60);
       billed[kExpenseTax] = percentOf(std::max<int64_t>(billed[kExpenses], 0), 60);
-      if (rng.chance(200)) billed[kAdvanceTax] = percentOf(std::max<int64_t>(billed[kAdvances], 0), 60);
+      if (rng.chance(200))
+        billed[kAdvanceTax] = percentOf(std::max<int64_t>(billed[kAdvances], 0), 60);
     }
 
     // What becomes of the statement decides its due amounts now; the payments and write-offs
@@ -776,8 +798,10 @@ class Generator {
         for (LedgerEvent* ev : {&fees, &expenses, &advances}) {
           int64_t sum = 0;
           for (int64_t a : ev->amounts) sum += a;
-          if (sum != 0) events[payMonth].push_back(*ev);
-          else continue;
+          if (sum != 0)
+            events[payMonth].push_back(*ev);
+          else
+            continue;
         }
         std::fill(std::begin(dueAmounts), std::end(dueAmounts), 0);
         if (fees.amounts[kFees] + fees.amounts[kFeeTax] + fees.amounts[kFinance] == 0) {
@@ -796,7 +820,8 @@ class Generator {
     rec.setStatementTax(kExpenseTaxBilled, static_cast<double>(billed[kExpenseTax]));
     rec.setStatementTax(kAdvanceTaxBilled, static_cast<double>(billed[kAdvanceTax]));
     rec.setStatementAmount(kFinanceBilled, static_cast<double>(billed[kFinance]));
-    for (int k = 0; k < 7; ++k) rec.setDue(data::kDueCategories[k], static_cast<double>(dueAmounts[k]));
+    for (int k = 0; k < 7; ++k)
+      rec.setDue(data::kDueCategories[k], static_cast<double>(dueAmounts[k]));
     // Whole hundredths leave the low mantissa byte at offset 33 zero, so no statement can read
     // as a payment or write-off entry; checked all the same.
     if (rec.isEntry()) throw std::logic_error("statement would read as a ledger entry");
@@ -861,8 +886,10 @@ class Generator {
         list.push_back(r);
       };
       std::vector<int> tks{client.primary};
-      if (std::find(tks.begin(), tks.end(), client.secondary) == tks.end()) tks.push_back(client.secondary);
-      if (std::find(tks.begin(), tks.end(), client.originating) == tks.end()) tks.push_back(client.originating);
+      if (std::find(tks.begin(), tks.end(), client.secondary) == tks.end())
+        tks.push_back(client.secondary);
+      if (std::find(tks.begin(), tks.end(), client.originating) == tks.end())
+        tks.push_back(client.originating);
       std::sort(tks.begin(), tks.end());
       const int64_t weights[] = {60, 25, 15};
       int64_t weightSum = 0;
@@ -1181,9 +1208,11 @@ class Generator {
       } else {
         int entries = static_cast<int>(rng.between(1, 4));
         for (int k = 0; k < entries; ++k) {
-          int tk = k == 0 ? client.primary : firm_.activeTimekeepers[rng.below(firm_.activeTimekeepers.size())];
+          int tk = k == 0 ? client.primary
+                          : firm_.activeTimekeepers[rng.below(firm_.activeTimekeepers.size())];
           r.setEntry(k + 1, data::zeroPadded(tk, 3),
-                     static_cast<double>(firm_.timekeeper(tk).rates[0] * rng.between(80, 95) / 100 / 500 * 500));
+                     static_cast<double>(firm_.timekeeper(tk).rates[0] * rng.between(80, 95) / 100 /
+                                         500 * 500));
         }
       }
       out.put(r);
@@ -1214,7 +1243,8 @@ class Generator {
     header.setArchiveCount(total);
     out.put(header);
     for (int64_t i = 0; i < entries; ++i) {
-      int record = firm_.numberOrder.empty() ? 1 : firm_.numberOrder[rng.below(firm_.numberOrder.size())];
+      int record =
+          firm_.numberOrder.empty() ? 1 : firm_.numberOrder[rng.below(firm_.numberOrder.size())];
       const Client& client = firm_.client(record);
       int64_t day = first + i * span / std::max<int64_t>(1, entries);
       CivilDate d = civilFromDays(day);
@@ -1229,8 +1259,9 @@ class Generator {
       int code;
       int64_t amount;
       if (fees) {
-        const Timekeeper& t = firm_.timekeeper(rng.chance(600) ? client.primary
-                                                               : firm_.activeTimekeepers[rng.below(firm_.activeTimekeepers.size())]);
+        const Timekeeper& t = firm_.timekeeper(
+            rng.chance(600) ? client.primary
+                            : firm_.activeTimekeepers[rng.below(firm_.activeTimekeepers.size())]);
         code = firm_.feeCodes[rng.below(firm_.feeCodes.size())];
         int64_t hours = 10 * rng.between(1, 40);
         int64_t rate = t.rates[0] * 9 / 10 / 500 * 500;  // rates were lower then
@@ -1245,8 +1276,9 @@ class Generator {
       } else {
         bool payment = rng.chance(150);
         bool advance = !payment && rng.chance(300);
-        code = payment ? 56 : advance ? firm_.advanceCodes[rng.below(firm_.advanceCodes.size())]
-                                       : firm_.expenseCodes[rng.below(firm_.expenseCodes.size())];
+        code = payment   ? 56
+               : advance ? firm_.advanceCodes[rng.below(firm_.advanceCodes.size())]
+                         : firm_.expenseCodes[rng.below(firm_.expenseCodes.size())];
         amount = payment ? rng.between(4, 200) * 2500 : rng.between(75, 20000);
         a.setTextAt(32, 2, " 0");
         a.setTextAt(38, 2, payment ? " 1" : " 0");
@@ -1260,8 +1292,9 @@ class Generator {
       out.put(a);
       for (int l = 0; l < lines[static_cast<size_t>(i)]; ++l) {
         data::ArchiveRecord text = data::ArchiveRecord::blank();
-        std::string line = l == 0 && fees ? firm_.code(code).lines.front().text + rng.pick(kSubjects)
-                                          : std::string(fees ? rng.pick(kFollowUps) : rng.pick(kCostNotes));
+        std::string line = l == 0 && fees
+                               ? firm_.code(code).lines.front().text + rng.pick(kSubjects)
+                               : std::string(fees ? rng.pick(kFollowUps) : rng.pick(kCostNotes));
         text.setDescriptionLine(line.substr(0, 50));
         out.put(text);
       }
@@ -1278,17 +1311,17 @@ class Generator {
         {kFirmName},
         {"MIRVALEX", s.clientNoun, std::to_string(keyTimesTen), s.timekeeperNoun,
          std::to_string(s.maxTimekeeperNumber), std::to_string(s.maxTransactionCode),
-         std::to_string(s.maxCategoryNumber), std::to_string(s.fiscalYearStartMonth), "Y", "N",
-         "1", "0", "M", "0"},
+         std::to_string(s.maxCategoryNumber), std::to_string(s.fiscalYearStartMonth), "Y", "N", "1",
+         "0", "M", "0"},
         {std::to_string(s.valueColour), std::to_string(s.promptColour),
          std::to_string(s.backgroundColour), "14", "4", "2", "0", "7", "1"},
         {std::to_string(s.keyBackspace), std::to_string(s.keyCursorRight),
          std::to_string(s.keyInsert), std::to_string(s.keyEscape), "13"},
         {"0", "0", "66", "60", "1", "N", "Y", "Y", "N", "0", "1", "1", "30", "60", "90", "120",
          "1.5"},
-        {"FEES", "EXPENSES", "ADVANCES", "PAYMENTS", "FIN CHG", "FEE TAX", "EXP TAX", "ADV TAX",
-         "WIP", "STMT", "HOLD", "PRINT", "LEDGER", "SUMMARY", "RECAP", "TRUST", "AP", "REMOTE",
-         "IMPORT", "CASE", "BILLING", "MONTHLY", "QUARTERLY"}};
+        {"FEES", "EXPENSES", "ADVANCES", "PAYMENTS", "FIN CHG", "FEE TAX", "EXP TAX",  "ADV TAX",
+         "WIP",  "STMT",     "HOLD",     "PRINT",    "LEDGER",  "SUMMARY", "RECAP",    "TRUST",
+         "AP",   "REMOTE",   "IMPORT",   "CASE",     "BILLING", "MONTHLY", "QUARTERLY"}};
     std::string text;
     for (const auto& line : lines) {
       for (size_t i = 0; i < line.size(); ++i) text += (i ? "," : "") + line[i];
@@ -1298,9 +1331,9 @@ class Generator {
   }
 
   void writeSettingsFile() {
-    writeText(firm_.options.directory + "/mirvalex.ini",
-              "; Demo firm generated by mxdemo (seed " + std::to_string(firm_.options.seed) +
-                  ")\n" + formatSettings(settings_));
+    writeText(firm_.options.directory + "/mirvalex.ini", "; Demo firm generated by mxdemo (seed " +
+                                                             std::to_string(firm_.options.seed) +
+                                                             ")\n" + formatSettings(settings_));
   }
 
   static void writeText(const std::string& path, const std::string& text) {
@@ -1313,15 +1346,34 @@ class Generator {
   GenerationResult result() const {
     GenerationResult r;
     r.settings = settings_;
-    std::vector<std::string> paths = {
-        names_.clientMaster, names_.clientKey, names_.nameKey, names_.fee, names_.cost,
-        names_.feeDescription, names_.costDescription, names_.feeArchive, names_.costArchive,
-        names_.ledger, names_.allocation, names_.billTo, names_.transactionCode,
-        names_.transactionCodeKey, names_.transactionCodeDescription, names_.timekeeper,
-        names_.category, names_.level, names_.timekeeperHistory, names_.categoryHistory,
-        names_.codeHistory, names_.categoryCodeHistory, names_.periodLog, names_.feeVerification,
-        names_.costVerification, names_.clientRate, firm_.options.directory + "/mxcustom.dta",
-        firm_.options.directory + "/mirvalex.ini"};
+    std::vector<std::string> paths = {names_.clientMaster,
+                                      names_.clientKey,
+                                      names_.nameKey,
+                                      names_.fee,
+                                      names_.cost,
+                                      names_.feeDescription,
+                                      names_.costDescription,
+                                      names_.feeArchive,
+                                      names_.costArchive,
+                                      names_.ledger,
+                                      names_.allocation,
+                                      names_.billTo,
+                                      names_.transactionCode,
+                                      names_.transactionCodeKey,
+                                      names_.transactionCodeDescription,
+                                      names_.timekeeper,
+                                      names_.category,
+                                      names_.level,
+                                      names_.timekeeperHistory,
+                                      names_.categoryHistory,
+                                      names_.codeHistory,
+                                      names_.categoryCodeHistory,
+                                      names_.periodLog,
+                                      names_.feeVerification,
+                                      names_.costVerification,
+                                      names_.clientRate,
+                                      firm_.options.directory + "/mxcustom.dta",
+                                      firm_.options.directory + "/mirvalex.ini"};
     for (const std::string& p : paths)
       r.files.push_back({std::filesystem::path(p).filename().string(),
                          static_cast<uint64_t>(std::filesystem::file_size(p))});

@@ -1,6 +1,5 @@
 // mxdemo: writes a complete, consistent demo firm into a directory, with its settings file.
 #include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <map>

@@ -1,6 +1,5 @@
 // mxdump: a read-only inspector of the data files, printing records field by field.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -11,9 +10,11 @@
 int main(int argc, char** argv) {
   std::string known;
   for (const std::string& name : mx::demo::dumpableFiles()) known += " " + name;
-  CLI::App app{"mxdump: prints records of a data file field by field (name: value); bytes the "
-               "suite does not interpret are shown in hex.\nFiles:" + known,
-               "mxdump"};
+  CLI::App app{
+      "mxdump: prints records of a data file field by field (name: value); bytes the "
+      "suite does not interpret are shown in hex.\nFiles:" +
+          known,
+      "mxdump"};
   std::string directory, file;
   std::vector<int64_t> records;
   app.add_option("DIR", directory, "data directory")->required();

@@ -67,7 +67,9 @@ Firm generate(const std::string& dir, uint64_t seed = 7, float keyLength = 6.2f)
   return f;
 }
 
-RecordFile open(const std::string& path, size_t size) { return RecordFile(path, size, Access::kReadOnly); }
+RecordFile open(const std::string& path, size_t size) {
+  return RecordFile(path, size, Access::kReadOnly);
+}
 
 // Every record of a chain family is reached exactly once over all its chains.
 void expectEachOnce(const std::vector<int>& visits, int64_t first, const char* what) {
@@ -82,7 +84,8 @@ void checkConsistency(const Firm& f) {
   data::ClientIndex keys(f.names.clientKey, data::IndexKind::kNumber, Access::kReadOnly);
   data::ClientIndex names(f.names.nameKey, data::IndexKind::kName, Access::kReadOnly);
   RecordFile fee = open(f.names.fee, 74), cost = open(f.names.cost, 65);
-  RecordFile feeText = open(f.names.feeDescription, 58), costText = open(f.names.costDescription, 58);
+  RecordFile feeText = open(f.names.feeDescription, 58),
+             costText = open(f.names.costDescription, 58);
   RecordFile ledger = open(f.names.ledger, 234), allocation = open(f.names.allocation, 123);
   RecordFile billTo = open(f.names.billTo, 183);
 
@@ -135,8 +138,10 @@ void checkConsistency(const Firm& f) {
 
   // Each client's fee and cost chain reaches exactly its own entries.
   std::vector<int> feeVisits(fee.recordCount() + 1), costVisits(cost.recordCount() + 1);
-  std::vector<int> feeTextVisits(feeText.recordCount() + 1), costTextVisits(costText.recordCount() + 1);
-  std::vector<int> ledgerVisits(ledger.recordCount() + 1), allocationVisits(allocation.recordCount() + 1);
+  std::vector<int> feeTextVisits(feeText.recordCount() + 1),
+      costTextVisits(costText.recordCount() + 1);
+  std::vector<int> ledgerVisits(ledger.recordCount() + 1),
+      allocationVisits(allocation.recordCount() + 1);
   int transferred = 0;
   for (int64_t c = 1; c <= clients; ++c) {
     const data::ClientRecord& cl = client[c];
@@ -327,8 +332,10 @@ TEST(DemoFirm, SmallFirmHoldsEveryClassOfEntry) {
   }
   for (int64_t r = 1; r <= cost.recordCount(); ++r) {
     data::CostEntry e = data::readCostEntry(cost, r);
-    if (data::isPayment(e)) seen.insert(std::string("payment type ") + e.entryType());
-    else seen.insert(std::string("cost kind ") + e.costKind());
+    if (data::isPayment(e))
+      seen.insert(std::string("payment type ") + e.entryType());
+    else
+      seen.insert(std::string("cost kind ") + e.costKind());
     seen.insert(std::string("cost source ") + e.sourceCode());
     if (data::isPayment(e) && data::classify(e) == data::EntryClass::kWorkInProcess)
       seen.insert("unposted payment");
@@ -351,14 +358,16 @@ TEST(DemoFirm, SmallFirmHoldsEveryClassOfEntry) {
       if (l.due(k) < 0) seen.insert("negative due");
   }
   for (const char* wanted :
-       {"fee wip", "fee hold", "fee updated", "fee deleted", "fee transferred", "fee type 0",
-        "fee type 4", "fee type 5", "fee type 6", "fee source B", "fee source R", "fee source D",
-        "fee source C", "fee billable", "fee non-billable", "fee own description", "fee credit",
-        "payment type 1", "payment type 2", "payment type 3", "cost kind E", "cost kind A",
-        "cost source B", "cost source T", "cost source A", "unposted payment",
-        "cost non-billable", "ledger kind R", "ledger kind F", "ledger kind C", "ledger kind W",
-        "write-off F ", "unapplied payment", "progress statement", "statement on hold",
-        "statement tax", "finance charge", "negative due"})
+       {"fee wip",           "fee hold",           "fee updated",       "fee deleted",
+        "fee transferred",   "fee type 0",         "fee type 4",        "fee type 5",
+        "fee type 6",        "fee source B",       "fee source R",      "fee source D",
+        "fee source C",      "fee billable",       "fee non-billable",  "fee own description",
+        "fee credit",        "payment type 1",     "payment type 2",    "payment type 3",
+        "cost kind E",       "cost kind A",        "cost source B",     "cost source T",
+        "cost source A",     "unposted payment",   "cost non-billable", "ledger kind R",
+        "ledger kind F",     "ledger kind C",      "ledger kind W",     "write-off F ",
+        "unapplied payment", "progress statement", "statement on hold", "statement tax",
+        "finance charge",    "negative due"})
     EXPECT_TRUE(seen.count(wanted)) << wanted;
   fs::remove_all(dir);
 }
@@ -418,10 +427,12 @@ TEST(DataDump, PrintsFieldsOfAKnownRecord) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("qvfee.dta record 5 (fee entry, 74 bytes)"), std::string::npos) << out;
   EXPECT_NE(out.find("  TimekeeperNumber: \"" + data::zeroPadded(e.timekeeperNumber(), 3) + "\"\n"),
-            std::string::npos) << out;
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("  EntryDate: \"" + e.entryDate() + "\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  ClientRecordNumber: " + std::to_string(e.clientRecordNumber()) + "\n"),
-            std::string::npos) << out;
+            std::string::npos)
+      << out;
 
   // Bytes the suite does not interpret come out in hex: the amount as entered, in a cost entry.
   std::ostringstream costDump;
@@ -437,7 +448,8 @@ TEST(DataDump, PrintsFieldsOfAKnownRecord) {
   out = run(std::string(MX_BIN_DIR) + "/mxdump " + dir + " qvfee.dta 2001", status);
   EXPECT_NE(status, 0);
   EXPECT_NE(out.find("record 2001 is past the end of the file (2000 records of 74 bytes)"),
-            std::string::npos) << out;
+            std::string::npos)
+      << out;
   out = run(std::string(MX_BIN_DIR) + "/mxdump " + dir + " nosuch.dta", status);
   EXPECT_NE(status, 0);
   EXPECT_NE(out.find("unknown data file nosuch.dta"), std::string::npos) << out;
