@@ -143,8 +143,7 @@ TEST(LedgerTest, RefusedAppendLeavesTheChainAlone) {
   ScratchDir dir;
   // Header count 5, but the file holds only the header and the client's one statement: the new
   // record (7) would leave a gap, and the statement's NextEntry must not be set to it.
-  Bytes image =
-      testing::concat({ledgerHeader("       5"), statementBytes(7, 0, 0, 10000, 0, 0)});
+  Bytes image = testing::concat({ledgerHeader("       5"), statementBytes(7, 0, 0, 10000, 0, 0)});
   testing::writeBytes(dir.file("l"), image);
   RecordFile ledger(dir.file("l"), 234, Access::kReadWrite);
   LedgerRecord header = readLedgerHeader(ledger);
