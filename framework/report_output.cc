@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -23,7 +24,6 @@ bool hasDirectoryPart(std::string_view name) {
 
 bool isDevicePath(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
 
-std::string blanks(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
 
 // A heading text's column: the whole number nearest to width / 2 - length / 2, halves up.
 int centredColumn(int width, size_t length) {
@@ -57,16 +57,39 @@ std::string normaliseReportFileName(std::string_view typed) {
 }
 
 namespace {
+// The number's own characters: digits, the point before the last `decimals` digits (with a zero
+// in front of it when nothing else is), and the sign.
 std::string unpaddedNumber(double units, int decimals) {
   char digits[400];
-  std::snprintf(digits, sizeof digits, "%.0f", std::fabs(units));
-  std::string text = digits;
-  if (decimals > 0) {
-    size_t need = static_cast<size_t>(decimals) + 1;
-    if (text.size() < need) text.insert(0, need - text.size(), '0');
-    text.insert(text.size() - static_cast<size_t>(decimals), ".");
+  double magnitude = std::fabs(units);
+  char* end;
+  if (magnitude < 1e18) {
+    end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(magnitude)).ptr;
+  } else {
+    end = digits + std::snprintf(digits, sizeof digits, "%.0f", magnitude);
   }
-  if (units < 0) text.insert(0, "-");
+  size_t length = static_cast<size_t>(end - digits);
+  size_t d = static_cast<size_t>(std::max(decimals, 0));
+  std::string text;
+  text.reserve(length + d + 3);
+  if (units < 0) text += '-';
+  if (d == 0) {
+    text.append(digits, length);
+  } else if (length > d) {
+    text.append(digits, length - d);
+    text += '.';
+    text.append(end - d, d);
+  } else {
+    text += "0.";
+    text.append(d - length, '0');
+    text.append(digits, length);
+  }
+  return text;
+}
+
+std::string padLeft(std::string text, int width) {
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
   return text;
 }
 }  // namespace
@@ -76,10 +99,7 @@ int reportNumberLength(double units, int decimals) {
 }
 
 std::string formatReportNumber(double units, int width, int decimals) {
-  std::string text = unpaddedNumber(units, decimals);
-  if (static_cast<int>(text.size()) < width)
-    text.insert(0, blanks(width - static_cast<int>(text.size())));
-  return text;
+  return padLeft(unpaddedNumber(units, decimals), width);
 }
 
 ReportOutput::ReportOutput(Shell& shell, const ReportProfile& profile)
@@ -274,7 +294,9 @@ void ReportOutput::channelLineEnd() {
 
 void ReportOutput::screenPlace(int column, std::string_view text) {
   if (screenColumn_ > column) screenLineEnd();
-  if (column > screenColumn_) terminal_.write(blanks(column - screenColumn_));
+  static const std::string kBlanks(256, ' ');
+  for (int gap = column - screenColumn_; gap > 0; gap -= 256)
+    terminal_.write(std::string_view(kBlanks).substr(0, static_cast<size_t>(std::min(gap, 256))));
   terminal_.write(text);
   screenColumn_ = column + static_cast<int>(text.size());
 }
@@ -296,15 +318,13 @@ void ReportOutput::PrintText(int column, std::string_view text) {
 
 void ReportOutput::PrintNumber(int column, double value, float length) {
   ClientKeySplit wd = splitClientKeyLength(length);
-  double units = std::floor(value + 0.5);
-  int count = reportNumberLength(units, wd.decimals);
-  int width = wd.digits;
-  if (count >= width) {
+  std::string text = unpaddedNumber(std::floor(value + 0.5), wd.decimals);
+  int count = static_cast<int>(text.size());
+  if (count >= wd.digits) {
     EndLine();
-    column -= count - width;
-    width = count;
+    column -= count - wd.digits;
   }
-  PrintText(column, formatReportNumber(units, width, wd.decimals));
+  PrintText(column, padLeft(std::move(text), wd.digits));
 }
 
 void ReportOutput::EndLine() {

@@ -1,9 +1,8 @@
 #include "datafiles/record_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "framework/failure.h"
 #include "tests/datafiles/fixtures.h"
@@ -31,14 +30,7 @@ Bytes pattern(size_t records, size_t size) {
   return b;
 }
 
-int failureOf(auto&& f) {
-  try {
-    f();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::failureOf;
 
 TEST(RecordFileTest, MissingFilesAndPaths) {
   ScratchDir dir;

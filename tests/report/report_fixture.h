@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,10 +50,10 @@ inline std::string readFileBytes(const std::string& path) {
 class ShellFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir =
-        std::filesystem::temp_directory_path() / ("mx_report_" + std::to_string(::getpid()) + "_" +
-                                                  info->test_suite_name() + "_" + info->name());
+    // Short, so that paths under it fit the 40-character path field of the dialog.
+    static int count = 0;
+    dir = std::filesystem::path("/tmp") /
+          ("mxr" + std::to_string(::getpid()) + "_" + std::to_string(++count));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     settings.dataDirectory = dir.string() + "/";

@@ -1,6 +1,8 @@
 #include "framework/report_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -427,6 +429,25 @@ TEST_F(ReportOutputTest, PrinterFailureIsRetriedFromTheLineThatFailed) {
   EXPECT_EQ(io->opens, 3);  // the failed open, the first one, the one after the failed write
 }
 
+TEST_F(ReportOutputTest, PrinterPipeWithoutItsSpoolerIsNotReadyUntilTheSpoolerStarts) {
+  ASSERT_EQ(::mkfifo(settings.printerDevice.c_str(), 0600), 0);
+  int reader = -1;
+  // The spooler starts while the message is shown.
+  terminal.onWait = [&] { reader = ::open(settings.printerDevice.c_str(), O_RDONLY | O_NONBLOCK); };
+  printTo();
+  terminal.press({"x"});
+  printItems(2);
+  ASSERT_EQ(terminal.screensAtWait.size(), 1u);
+  EXPECT_EQ(terminal.rowAtWait(0, 22).substr(0, 17), "PRINTER NOT READY");
+  ASSERT_GE(reader, 0);
+  std::string received(4096, '\0');
+  long n = ::read(reader, received.data(), received.size());
+  ::close(reader);
+  received.resize(static_cast<size_t>(std::max(n, 0L)));
+  EXPECT_EQ(received,
+            kPrintedPage1 + "  ITEM 1      10.05\r\n  ITEM 2      20.05\r\n" + kPrintedEnd);
+}
+
 TEST_F(ReportOutputTest, DiskMediaErrorOnTheReportFileFollowsTheDisplayAndRepeatsTheWrite) {
   auto io = std::make_shared<FlakyIo>();
   io->failWriteContaining = "ITEM 1";
@@ -490,6 +511,21 @@ TEST(ReportFileName, CutAtTheFirstBlankWithTheFileNameInUpperCase) {
     EXPECT_EQ(name, c.name) << c.typed;
     EXPECT_EQ(reportFilePath(name, "/firm/data/"), c.path) << c.typed;
   }
+}
+
+TEST(ReportNumber, OddLengthsNeverThrow) {
+  struct Case {
+    double units;
+    int width, decimals;
+    std::string text;
+  };
+  const Case cases[] = {
+      {5, 6, -9, "     5"},  // a length below zero: no decimals
+      {-5, 0, 2, "-0.05"},   // width 0: the number as it is
+      {123, -3, 0, "123"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(formatReportNumber(c.units, c.width, c.decimals), c.text) << c.decimals;
 }
 
 }  // namespace
