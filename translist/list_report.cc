@@ -1,7 +1,10 @@
 #include "translist/list_report.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "datafiles/client.h"
@@ -37,6 +40,97 @@ std::string separatorFor(double hundredths, char c) {
   double rounded = std::floor(hundredths + 0.5);
   std::string text = signedNumberText(static_cast<long>(rounded));
   return std::string(std::max<size_t>(text.size(), 4), c);
+}
+
+// Reads the lines of description chains through a window of consecutive records: chains that
+// lie in entry order, as the entry programs append them, cost one block read per window instead
+// of one read per line. A pointer outside the file or a chain that loops is damaged data.
+class DescriptionReader {
+ public:
+  explicit DescriptionReader(const data::RecordFile& file)
+      : file_(file), count_(file.recordCount()) {}
+
+  // Appends the chain's lines to `out`, each as its length (one byte) and its text.
+  void AppendChain(int64_t first, std::string& out, uint8_t& lines) {
+    int64_t next = first;
+    int64_t from = 0;
+    int64_t visited = 0;
+    while (next != 0) {
+      std::string where = from > 0 ? "record " + std::to_string(from) + " next line"
+                                   : "the head of the next line chain";
+      if (next < 1 || next > count_) {
+        count_ = file_.recordCount();  // the file may have grown
+        file_.checkPointer(next, where);
+      }
+      if (++visited > count_)
+        throw corruptData(file_.path(), "chain through next line loops at record " +
+                                            std::to_string(next) + " (more records visited than the " +
+                                            std::to_string(count_) + " the file holds)");
+      const uint8_t* record = Record(next);
+      std::string_view text(reinterpret_cast<const char*>(record), 50);
+      size_t end = text.find_last_not_of(' ');
+      text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+      if (lines < 255) {
+        out += static_cast<char>(text.size());
+        out.append(text);
+        ++lines;
+      }
+      from = next;
+      next = data::recordNumberFromDouble(data::decodeMbfDouble(record + 50));
+    }
+  }
+
+ private:
+  const uint8_t* Record(int64_t n) {
+    // Forward within reach: read on; anything else starts a new window, small after a jump so
+    // that chains in random order do not read whole blocks for one line each.
+    if (!reader_ || n < reader_->recordNumber() || n > reader_->recordNumber() + 4096) {
+      size_t bytes = std::clamp<size_t>(static_cast<size_t>(consumed_) * 58 * 2, 4096, 1 << 20);
+      reader_ = std::make_unique<data::SequentialReader>(file_, n, count_, bytes);
+      reader_->next();
+      consumed_ = 0;
+    }
+    while (reader_->recordNumber() < n) {
+      reader_->next();
+      ++consumed_;
+    }
+    return reader_->data();
+  }
+
+  const data::RecordFile& file_;
+  int64_t count_;
+  std::unique_ptr<data::SequentialReader> reader_;
+  int64_t consumed_ = 0;
+};
+
+// The payload an entry carries through the sort: its record bytes, then a flag (0: print the
+// standard description of its transaction code, 1: the lines follow), the number of lines and
+// each line as its length and text.
+constexpr char kStandardDescription = 0;
+constexpr char kOwnLines = 1;
+
+struct DecodedPayload {
+  std::string_view record;
+  bool standard = false;
+  std::vector<std::string_view> lines;
+};
+
+void decodePayload(std::string_view payload, size_t recordSize, DecodedPayload& out,
+                   const std::string& path) {
+  out.lines.clear();
+  if (payload.size() < recordSize + 2)
+    throw Failure(kBadRecordNumber, path, "damaged data: sort work record payload");
+  out.record = payload.substr(0, recordSize);
+  out.standard = payload[recordSize] == kStandardDescription;
+  size_t count = static_cast<uint8_t>(payload[recordSize + 1]);
+  size_t at = recordSize + 2;
+  for (size_t i = 0; i < count; ++i) {
+    size_t length = at < payload.size() ? static_cast<uint8_t>(payload[at]) : 0;
+    if (at + 1 + length > payload.size())
+      throw Failure(kBadRecordNumber, path, "damaged data: sort work record payload");
+    out.lines.push_back(payload.substr(at + 1, length));
+    at += 1 + length;
+  }
 }
 
 // The eight accumulators and the payments of one level.
@@ -132,6 +226,7 @@ class ListRun {
     if (archive_.isOpen())
       archiveCount_ = trap_.run(location::kReadArchiveCount,
                                 [&] { return data::readArchiveCount(archive_); });
+    if (descriptions_.isOpen()) descriptionReader_ = std::make_unique<DescriptionReader>(descriptions_);
   }
 
   data::RecordFile Open(const std::string& path, size_t recordSize) {
@@ -157,8 +252,17 @@ class ListRun {
 
   bool PollDue(int64_t n) { return n == 1 || n % kPollInterval == 0; }
 
-  void Take(const SortEntry& key) {
-    sort_.Add(key);
+  bool WantLines() const { return o_.detail() && o_.printDescriptions == 'Y'; }
+
+  void TakePendingArchive() {
+    if (!pendingArchive_) return;
+    payload_[77 + 1] = static_cast<char>(archiveLines_);
+    pendingArchive_ = false;
+    Take(pendingKey_, payload_);
+  }
+
+  void Take(const SortEntry& key, std::string_view payload) {
+    sort_.Add(key, payload);
     ++result_.selected;
     if (result_.selected % 10 == 0) ShowProgress(false, true);
   }
@@ -183,8 +287,24 @@ class ListRun {
         }
         ListEntry e = o_.fee() ? toListEntry(reader.record<data::FeeEntry>())
                                : toListEntry(reader.record<data::CostEntry>());
-        if (selectsWipEntry(e, o_))
-          Take(sortEntryOf(e, o_, kWipFile, reader.recordNumber()));
+        if (!selectsWipEntry(e, o_)) continue;
+        payload_.assign(reinterpret_cast<const char*>(reader.data()), wip_.recordSize());
+        if (WantLines() && e.firstDescriptionLine == 0) {
+          payload_ += kStandardDescription;
+          payload_ += '\0';
+        } else {
+          payload_ += kOwnLines;
+          size_t countAt = payload_.size();
+          payload_ += '\0';
+          uint8_t lines = 0;
+          if (WantLines()) {
+            trap_.at(location::kReadDescription);
+            descriptionReader_->AppendChain(e.firstDescriptionLine, payload_, lines);
+            trap_.at(location::kSelectWip);
+          }
+          payload_[countAt] = static_cast<char>(lines);
+        }
+        Take(sortEntryOf(e, o_, kWipFile, reader.recordNumber()), payload_);
       }
     }
     if (o_.readsArchive() && archiveCount_ > 0 && !out_.escaped()) {
@@ -200,11 +320,27 @@ class ListRun {
           if (out_.escaped()) break;
         }
         data::ArchiveRecord record = reader.record<data::ArchiveRecord>();
-        if (record.isDescription()) continue;
+        if (record.isDescription()) {
+          // A line of the entry before it (lines before the first entry belong to none).
+          if (pendingArchive_ && WantLines() && archiveLines_ < 255) {
+            std::string line = record.descriptionLine();
+            payload_ += static_cast<char>(line.size());
+            payload_ += line;
+            ++archiveLines_;
+          }
+          continue;
+        }
+        TakePendingArchive();
         ListEntry e = ArchiveEntry(record, o_.statementDates());
-        if (selectsArchiveEntry(e, o_))
-          Take(sortEntryOf(e, o_, kArchiveFile, reader.recordNumber()));
+        if (!selectsArchiveEntry(e, o_)) continue;
+        pendingArchive_ = true;
+        pendingKey_ = sortEntryOf(e, o_, kArchiveFile, reader.recordNumber());
+        payload_.assign(reinterpret_cast<const char*>(record.data()), 77);
+        payload_ += kOwnLines;
+        payload_ += '\0';
+        archiveLines_ = 0;
       }
+      if (!out_.escaped()) TakePendingArchive();
     }
     ShowProgress(true, true);
     screen_.ClearLine(2200, 80);
@@ -286,11 +422,12 @@ class ListRun {
 
   void Print() {
     SortEntry key;
+    std::string_view payload;
     bool first = true;
     double k1 = 0;
     int64_t s = 0;
     int64_t n = 0;
-    while (sort_.Next(key)) {
+    while (sort_.Next(key, payload)) {
       ++n;
       if (PollDue(n)) {
         out_.PollInterrupt();
@@ -310,7 +447,7 @@ class ListRun {
         s = parts.secondary;
       }
       if (!PageCheck()) return;
-      PrintEntry(parts.file, parts.record);
+      PrintEntry(parts.file, payload);
       if (out_.escaped()) return;
     }
     if (!CloseLevel(1) || !CloseLevel(2)) return;
@@ -319,34 +456,45 @@ class ListRun {
 
   // ---- One entry ----
 
-  void PrintEntry(int file, int64_t record) {
+  void PrintEntry(int file, std::string_view payload) {
     ListEntry e;
     std::string labelDate;
-    std::vector<std::string> lines;
-    bool wantLines = o_.detail() && o_.printDescriptions == 'Y';
-    if (file == kArchiveFile) {
-      data::ArchiveRecord a = trap_.run(location::kReadArchiveEntry,
-                                        [&] { return data::readArchiveRecord(archive_, record); });
+    bool archived = file == kArchiveFile;
+    decodePayload(payload, archived ? 77 : wip_.recordSize(), decoded_, sort_.path());
+    const char* raw = decoded_.record.data();
+    if (archived) {
+      data::ArchiveRecord a;
+      std::memcpy(a.mutableData(), raw, 77);
       e = ArchiveEntry(a, false);
       labelDate = o_.statementDates() ? slashedDate(ArchiveEntry(a, true).date)
                                       : slashedDate(std::string_view(e.date, 6));
-      if (wantLines) lines = ArchiveDescription(record);
-    } else {
-      e = trap_.run(location::kReadListEntry, [&] {
-        return o_.fee() ? toListEntry(wip_.read<data::FeeEntry>(record))
-                        : toListEntry(wip_.read<data::CostEntry>(record));
-      });
+    } else if (o_.fee()) {
+      data::FeeEntry f;
+      std::memcpy(f.mutableData(), raw, 74);
+      e = toListEntry(f);
       labelDate = slashedDate(std::string_view(e.date, 6));
-      if (wantLines) lines = Description(e);
+    } else {
+      data::CostEntry c;
+      std::memcpy(c.mutableData(), raw, 65);
+      e = toListEntry(c);
+      labelDate = slashedDate(std::string_view(e.date, 6));
+    }
+    if (decoded_.standard) {
+      const std::vector<std::string>& standard = Standard(e.transactionCode);
+      decoded_.lines.assign(standard.begin(), standard.end());
     }
     Add(e);
-    labels_.client = o_.transferred() ? NewClientText(e) : data::formatClientNumber(e.clientNumber,
-                                                                                     decimals_);
+    if (o_.transferred()) {
+      labels_.client = NewClientText(e);
+    } else if (e.clientNumber != labelNumber_ || labels_.client.empty()) {
+      labels_.client = data::formatClientNumber(e.clientNumber, decimals_);
+      labelNumber_ = e.clientNumber;
+    }
     labels_.date = labelDate;
     labels_.code = rightAligned(e.transactionCode, 3);
     labels_.timekeeper = data::zeroPadded(e.timekeeper, 3);
     labels_.category = rightAligned(e.category, 3);
-    if (o_.detail()) PrintDetail(e, lines);
+    if (o_.detail()) PrintDetail(e, decoded_.lines);
   }
 
   void Add(const ListEntry& e) {
@@ -392,43 +540,25 @@ class ListRun {
     return client_;
   }
 
-  std::vector<std::string> Description(const ListEntry& e) {
-    if (e.firstDescriptionLine != 0) {
-      return trap_.run(location::kReadDescription, [&] {
-        return data::descriptionChain(descriptions_, e.firstDescriptionLine);
-      });
-    }
-    // Standard descriptions are few (one per transaction code): read each once.
-    auto found = standard_.find(e.transactionCode);
+  // Standard descriptions are few (one per transaction code): each is read once.
+  const std::vector<std::string>& Standard(int64_t code) {
+    auto found = standard_.find(code);
     if (found != standard_.end()) return found->second;
     std::vector<std::string> lines;
     trap_.run(location::kReadStandardDescription, [&] {
       lines.clear();
       for (const data::StandardLine& l :
-           data::standardDescriptionLines(codes_, codeDescriptions_, e.transactionCode))
+           data::standardDescriptionLines(codes_, codeDescriptions_, code))
         lines.push_back(l.text);
     });
-    standard_.emplace(e.transactionCode, lines);
-    return lines;
-  }
-
-  // The description records that follow an archive entry.
-  std::vector<std::string> ArchiveDescription(int64_t record) {
-    std::vector<std::string> lines;
-    for (int64_t r = record + 1; r <= archiveCount_ + 1; ++r) {
-      data::ArchiveRecord d = trap_.run(location::kReadArchiveEntry,
-                                        [&] { return data::readArchiveRecord(archive_, r); });
-      if (!d.isDescription()) break;
-      lines.push_back(d.descriptionLine());
-    }
-    return lines;
+    return standard_.emplace(code, std::move(lines)).first->second;
   }
 
   static std::string Flag(char c, char blankWhen) {
     return std::string(1, c == blankWhen ? ' ' : c);
   }
 
-  void PrintDetail(const ListEntry& e, const std::vector<std::string>& lines) {
+  void PrintDetail(const ListEntry& e, const std::vector<std::string_view>& lines) {
     out_.PrintText(1, labels_.client);
     out_.PrintText(14, slashedDate(std::string_view(e.date, 6)));
     if (o_.fee()) {
@@ -455,15 +585,13 @@ class ListRun {
     // entry, its own client number marked " OLD".
     bool wide = o_.wide == 'Y';
     int d = wide ? 78 : 0;
-    struct Item {
-      int column;
-      std::string text;
-    };
-    std::vector<Item> items;
-    items.reserve(lines.size() + 1);
-    for (const std::string& line : lines) items.push_back({d + 3, line});
-    if (o_.printClientName == 'Y' && e.clientRecordNumber != 0)
-      items.push_back({d + 5, Client(e.clientRecordNumber).clientName()});
+    std::vector<Item>& items = items_;
+    items.clear();
+    for (std::string_view line : lines) items.push_back({d + 3, line});
+    if (o_.printClientName == 'Y' && e.clientRecordNumber != 0) {
+      clientName_ = Client(e.clientRecordNumber).clientName();
+      items.push_back({d + 5, clientName_});
+    }
     std::string old = o_.transferred()
                           ? data::formatClientNumber(e.clientNumber, decimals_) + " OLD"
                           : std::string();
@@ -604,6 +732,19 @@ class ListRun {
   int64_t archiveCount_ = 0;
   data::RecordFile wip_, archive_, descriptions_, codes_, codeDescriptions_, master_;
   std::map<int64_t, std::vector<std::string>> standard_;
+  std::unique_ptr<DescriptionReader> descriptionReader_;
+  std::string payload_;
+  bool pendingArchive_ = false;
+  SortEntry pendingKey_;
+  uint8_t archiveLines_ = 0;
+  DecodedPayload decoded_;
+  double labelNumber_ = 0;
+  struct Item {
+    int column;
+    std::string_view text;
+  };
+  std::vector<Item> items_;
+  std::string clientName_;
   int64_t clientRecord_ = 0;
   data::ClientRecord client_;
   Totals levels_[4];

@@ -12,66 +12,100 @@
 
 namespace mx::translist {
 
-// One run being read: a window of decoded entries refilled from the file.
+// One run being read: a window of the file holding at least the current record.
 class SortWorkFile::RunReader {
  public:
   RunReader(SortWorkFile& file, Run run) : file_(file), run_(run) {}
-  // The current entry; valid while !done().
-  const SortEntry& head() const { return buffer_[position_]; }
-  bool done() const { return taken_ >= run_.count; }
-  void Start() { Fill(); }
+
+  bool done() const { return !current_; }
+  const SortEntry& key() const { return key_; }
+  std::string_view payload() const { return payload_; }
+
+  // Moves to the next record of the run (the first one on the first call).
   void Advance() {
+    if (taken_ >= run_.count) {
+      current_ = false;
+      return;
+    }
+    const char* header = Ensure(kSortHeaderBytes);
+    key_.key1 = data::decodeMbfDouble(reinterpret_cast<const uint8_t*>(header));
+    key_.key2 = data::decodeMbfDouble(reinterpret_cast<const uint8_t*>(header + 8));
+    uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<uint8_t>(header[16 + i]);
+    if (kSortHeaderBytes + length > run_.bytes - position_)
+      throw Failure(kBadRecordNumber, file_.path_, "damaged data: sort work record length");
+    const char* record = Ensure(kSortHeaderBytes + length);
+    payload_ = std::string_view(record + kSortHeaderBytes, length);
+    position_ += kSortHeaderBytes + length;
     ++taken_;
-    ++position_;
-    if (!done() && position_ >= buffer_.size()) Fill();
+    current_ = true;
   }
 
  private:
-  void Fill() {
-    int64_t left = run_.count - taken_;
-    size_t n = static_cast<size_t>(std::min<int64_t>(left, file_.tuning_.bufferEntries));
-    file_.ReadAt(run_.first + taken_, n, buffer_);
-    position_ = 0;
+  // The next `n` bytes of the run from position_, reading a new window when needed.
+  const char* Ensure(size_t n) {
+    uint64_t at = run_.offset + position_;
+    if (at < windowStart_ || at + n > windowStart_ + window_.size()) {
+      uint64_t left = run_.bytes - position_;
+      size_t size = static_cast<size_t>(std::min<uint64_t>(
+          left, std::max<uint64_t>(file_.tuning_.bufferBytes, n)));
+      window_.resize(size);
+      file_.ReadAt(at, size, window_.data());
+      windowStart_ = at;
+    }
+    return window_.data() + (at - windowStart_);
   }
+
   SortWorkFile& file_;
   Run run_;
+  uint64_t position_ = 0;  // bytes of the run consumed
   int64_t taken_ = 0;
-  std::vector<SortEntry> buffer_;
-  size_t position_ = 0;
+  bool current_ = false;
+  std::vector<char> window_;
+  uint64_t windowStart_ = 0;
+  SortEntry key_;
+  std::string_view payload_;
 };
 
-// A k-way merge of some runs: the smallest head first (keys are unique, since key 2 holds the
-// file and record number).
+// A k-way merge of some runs, smallest key first (keys are unique: key 2 holds the file and the
+// record number). The entry handed out stays valid until the next call, so its run moves on only
+// then.
 class SortWorkFile::Merger {
  public:
   Merger(SortWorkFile& file, const std::vector<Run>& runs) {
     readers_.reserve(runs.size());
     for (const Run& run : runs) readers_.emplace_back(file, run);
     for (size_t i = 0; i < readers_.size(); ++i) {
-      if (readers_[i].done()) continue;
-      readers_[i].Start();
-      heap_.push(i);
+      readers_[i].Advance();
+      if (!readers_[i].done()) heap_.push(i);
     }
   }
-  bool Next(SortEntry& out) {
+  bool Next(SortEntry& key, std::string_view& payload) {
+    if (handedOut_ != kNone) {
+      readers_[handedOut_].Advance();
+      if (!readers_[handedOut_].done()) heap_.push(handedOut_);
+      handedOut_ = kNone;
+    }
     if (heap_.empty()) return false;
     size_t i = heap_.top();
     heap_.pop();
-    out = readers_[i].head();
-    readers_[i].Advance();
-    if (!readers_[i].done()) heap_.push(i);
+    key = readers_[i].key();
+    payload = readers_[i].payload();
+    handedOut_ = i;
     return true;
   }
 
  private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
   struct Greater {
     const std::vector<RunReader>* readers;
     bool operator()(size_t a, size_t b) const {
-      return (*readers)[b].head() < (*readers)[a].head();
+      return (*readers)[b].key() < (*readers)[a].key();
     }
   };
   std::vector<RunReader> readers_;
   std::priority_queue<size_t, std::vector<size_t>, Greater> heap_{Greater{&readers_}};
+  size_t handedOut_ = kNone;
 };
 
 SortWorkFile::SortWorkFile(std::string path, ErrorTrap& trap, Location writeStep,
@@ -83,8 +117,7 @@ SortWorkFile::SortWorkFile(std::string path, ErrorTrap& trap, Location writeStep
       tuning_(tuning) {
   tuning_.batchEntries = std::max<size_t>(tuning_.batchEntries, 1);
   tuning_.fanIn = std::max<size_t>(tuning_.fanIn, 2);
-  tuning_.bufferEntries = std::max<size_t>(tuning_.bufferEntries, 1);
-  batch_.reserve(std::min<size_t>(tuning_.batchEntries, 1 << 16));
+  tuning_.bufferBytes = std::max<size_t>(tuning_.bufferBytes, kSortHeaderBytes);
 }
 
 SortWorkFile::~SortWorkFile() {
@@ -104,73 +137,79 @@ void SortWorkFile::Open() {
   });
 }
 
-void SortWorkFile::Add(const SortEntry& entry) {
-  batch_.push_back(entry);
+void SortWorkFile::AppendRecord(std::string& out, const SortEntry& key,
+                                std::string_view payload) {
+  uint8_t header[kSortHeaderBytes];
+  data::encodeMbfDouble(key.key1, header);
+  data::encodeMbfDouble(key.key2, header + 8);
+  uint32_t length = static_cast<uint32_t>(payload.size());
+  for (int i = 0; i < 4; ++i) header[16 + i] = static_cast<uint8_t>(length >> (8 * i));
+  out.append(reinterpret_cast<const char*>(header), kSortHeaderBytes);
+  out.append(payload);
+}
+
+void SortWorkFile::Add(const SortEntry& key, std::string_view payload) {
+  batch_.push_back({key, arena_.size(), static_cast<uint32_t>(payload.size())});
+  arena_.append(payload);
   ++total_;
-  if (batch_.size() >= tuning_.batchEntries) WriteBatch();
+  if (batch_.size() >= tuning_.batchEntries || arena_.size() >= tuning_.batchBytes) WriteBatch();
 }
 
 void SortWorkFile::WriteBatch() {
   if (batch_.empty()) return;
-  std::sort(batch_.begin(), batch_.end());
-  runs_.push_back({records_, static_cast<int64_t>(batch_.size())});
-  Append(batch_, batch_.size());
+  std::sort(batch_.begin(), batch_.end(),
+            [](const Pending& a, const Pending& b) { return a.key < b.key; });
+  Run run{fileBytes_, 0, static_cast<int64_t>(batch_.size())};
+  out_.clear();
+  for (const Pending& p : batch_) {
+    AppendRecord(out_, p.key, std::string_view(arena_).substr(p.offset, p.length));
+    if (out_.size() >= tuning_.bufferBytes) {
+      run.bytes += out_.size();
+      Append(out_);
+      out_.clear();
+    }
+  }
+  run.bytes += out_.size();
+  Append(out_);
+  out_.clear();
+  runs_.push_back(run);
   ++runsWritten_;
   batch_.clear();
+  arena_.clear();
 }
 
-void SortWorkFile::Append(const std::vector<SortEntry>& entries, size_t count) {
+void SortWorkFile::Append(const std::string& bytes) {
+  if (bytes.empty()) return;
   if (fd_ < 0) Open();
-  WriteAt(records_, entries, count);
-  records_ += static_cast<int64_t>(count);
-}
-
-void SortWorkFile::WriteAt(int64_t firstRecord, const std::vector<SortEntry>& entries,
-                           size_t count) {
-  io_.resize(count * kSortRecordSize);
-  for (size_t i = 0; i < count; ++i) {
-    data::encodeMbfDouble(entries[i].key1, &io_[i * kSortRecordSize]);
-    data::encodeMbfDouble(entries[i].key2, &io_[i * kSortRecordSize + 8]);
-  }
   trap_.run(writeStep_, [&] {
     size_t done = 0;
-    off_t offset = static_cast<off_t>(firstRecord) * static_cast<off_t>(kSortRecordSize);
-    while (done < io_.size()) {
-      ssize_t n = ::pwrite(fd_, io_.data() + done, io_.size() - done,
-                           offset + static_cast<off_t>(done));
+    while (done < bytes.size()) {
+      ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                           static_cast<off_t>(fileBytes_ + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) throw failureFromErrno(n < 0 ? errno : ENOSPC, path_);
       done += static_cast<size_t>(n);
     }
   });
+  fileBytes_ += bytes.size();
 }
 
-void SortWorkFile::ReadAt(int64_t firstRecord, size_t count, std::vector<SortEntry>& out) {
-  std::vector<uint8_t> raw(count * kSortRecordSize);
+void SortWorkFile::ReadAt(uint64_t offset, size_t count, char* out) {
   trap_.run(readStep_, [&] {
     size_t done = 0;
-    off_t offset = static_cast<off_t>(firstRecord) * static_cast<off_t>(kSortRecordSize);
-    while (done < raw.size()) {
-      ssize_t n = ::pread(fd_, raw.data() + done, raw.size() - done,
-                          offset + static_cast<off_t>(done));
+    while (done < count) {
+      ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw failureFromErrno(errno, path_);
       if (n == 0) throw Failure(kInputPastEnd, path_, "sort work file cut short");
       done += static_cast<size_t>(n);
     }
   });
-  out.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    out[i].key1 = data::decodeMbfDouble(&raw[i * kSortRecordSize]);
-    out[i].key2 = data::decodeMbfDouble(&raw[i * kSortRecordSize + 8]);
-  }
 }
 
 void SortWorkFile::ReduceRuns() {
   // Merges consecutive groups of fanIn runs into single runs appended to the file, until one
   // merge can take all runs.
-  std::vector<SortEntry> out;
-  out.reserve(tuning_.bufferEntries);
   while (runs_.size() > tuning_.fanIn) {
     std::vector<Run> next;
     for (size_t start = 0; start < runs_.size(); start += tuning_.fanIn) {
@@ -181,22 +220,23 @@ void SortWorkFile::ReduceRuns() {
       }
       std::vector<Run> group(runs_.begin() + static_cast<long>(start),
                              runs_.begin() + static_cast<long>(end));
-      Run merged{records_, 0};
+      Run merged{fileBytes_, 0, 0};
       Merger merger(*this, group);
-      SortEntry e;
-      while (merger.Next(e)) {
-        out.push_back(e);
-        if (out.size() == tuning_.bufferEntries) {
-          Append(out, out.size());
-          merged.count += static_cast<int64_t>(out.size());
-          out.clear();
+      SortEntry key;
+      std::string_view payload;
+      out_.clear();
+      while (merger.Next(key, payload)) {
+        AppendRecord(out_, key, payload);
+        ++merged.count;
+        if (out_.size() >= tuning_.bufferBytes) {
+          merged.bytes += out_.size();
+          Append(out_);
+          out_.clear();
         }
       }
-      if (!out.empty()) {
-        Append(out, out.size());
-        merged.count += static_cast<int64_t>(out.size());
-        out.clear();
-      }
+      merged.bytes += out_.size();
+      Append(out_);
+      out_.clear();
       next.push_back(merged);
     }
     runs_ = std::move(next);
@@ -205,12 +245,16 @@ void SortWorkFile::ReduceRuns() {
 
 void SortWorkFile::FinishRuns() {
   WriteBatch();
-  std::vector<SortEntry>().swap(batch_);
+  std::vector<Pending>().swap(batch_);
+  std::string().swap(arena_);
   ReduceRuns();
+  std::string().swap(out_);
   merger_ = std::make_unique<Merger>(*this, runs_);
 }
 
-bool SortWorkFile::Next(SortEntry& entry) { return merger_ && merger_->Next(entry); }
+bool SortWorkFile::Next(SortEntry& key, std::string_view& payload) {
+  return merger_ && merger_->Next(key, payload);
+}
 
 void SortWorkFile::Remove() {
   merger_.reset();

@@ -1,15 +1,21 @@
-// The external sort of the transaction list: selected entries' keys are collected in a bounded
-// in-memory batch; each full batch is sorted and appended to the per-terminal sort work file
-// (qvsortNN.dta, 16-byte records: SortKey1 then SortKey2, MBF doubles) as one run; the runs are
-// then merged, smallest (SortKey1, SortKey2) first. Memory stays bounded whatever the number of
-// entries: one batch while collecting, one buffer per run while merging, and when there are more
-// runs than one merge takes, groups of runs are first merged into longer runs at the end of the
-// same file. The file is created with the first run and removed by Remove().
+// The external sort of the transaction list: selected entries are collected in a bounded
+// in-memory batch; each full batch is sorted on (SortKey1, SortKey2) and appended to the
+// per-terminal sort work file (qvsortNN.dta) as one run; the runs are then merged, smallest key
+// first. Each record of the file holds SortKey1 and SortKey2 (MBF doubles, 16 bytes), the length
+// of the entry's payload (4 bytes, little-endian) and the payload: the entry's own record bytes
+// and description lines, carried along so that the print pass reads everything in order instead
+// of going back to the data files record by record.
+//
+// Memory stays bounded whatever the number of entries: one batch while collecting (at most
+// batchEntries entries and batchBytes bytes of payload), one buffer per run while merging, and
+// when there are more runs than one merge takes, groups of runs are first merged into longer runs
+// at the end of the same file. The file is created with the first run and removed by Remove().
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/error_trap.h"
@@ -17,12 +23,15 @@
 
 namespace mx::translist {
 
-inline constexpr size_t kSortRecordSize = 16;
+// Bytes of a work-file record before its payload.
+inline constexpr size_t kSortKeyBytes = 16;
+inline constexpr size_t kSortHeaderBytes = 20;
 
 struct SortTuning {
-  size_t batchEntries = 65536;  // entries per run written while collecting
-  size_t fanIn = 128;           // runs merged at once
-  size_t bufferEntries = 4096;  // read-ahead of one run while merging
+  size_t batchEntries = 65536;          // entries per run written while collecting
+  size_t batchBytes = size_t{16} << 20;  // payload bytes per run
+  size_t fanIn = 128;                    // runs merged at once
+  size_t bufferBytes = size_t{64} << 10;  // read-ahead of one run while merging
 };
 
 class SortWorkFile {
@@ -34,17 +43,21 @@ class SortWorkFile {
   SortWorkFile& operator=(const SortWorkFile&) = delete;
 
   // Collecting.
-  void Add(const SortEntry& entry);
+  void Add(const SortEntry& key, std::string_view payload = {});
   // Writes the last partial batch and prepares the merge.
   void FinishRuns();
 
-  // Merging: the next entry in key order; false after the last.
-  bool Next(SortEntry& entry);
+  // Merging: the next entry in key order and its payload (valid until the next call); false
+  // after the last.
+  bool Next(SortEntry& key, std::string_view& payload);
+  bool Next(SortEntry& key) {
+    std::string_view ignored;
+    return Next(key, ignored);
+  }
 
   int64_t entryCount() const { return total_; }
   // Runs written while collecting (before any intermediate merge).
   size_t runsWritten() const { return runsWritten_; }
-  bool fileExists() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
 
   // Closes and deletes the work file (nothing when it was never created).
@@ -52,18 +65,24 @@ class SortWorkFile {
 
  private:
   struct Run {
-    int64_t first;  // index of its first record (0-based)
+    uint64_t offset;  // byte offset of its first record
+    uint64_t bytes;
     int64_t count;
+  };
+  struct Pending {
+    SortEntry key;
+    uint64_t offset;  // in the arena
+    uint32_t length;
   };
   class RunReader;
   class Merger;
 
   void WriteBatch();
-  void Append(const std::vector<SortEntry>& entries, size_t count);
-  void WriteAt(int64_t firstRecord, const std::vector<SortEntry>& entries, size_t count);
-  void ReadAt(int64_t firstRecord, size_t count, std::vector<SortEntry>& out);
+  void Append(const std::string& bytes);
+  void ReadAt(uint64_t offset, size_t count, char* out);
   void Open();
   void ReduceRuns();
+  static void AppendRecord(std::string& out, const SortEntry& key, std::string_view payload);
 
   std::string path_;
   ErrorTrap& trap_;
@@ -72,12 +91,13 @@ class SortWorkFile {
   SortTuning tuning_;
   int fd_ = -1;
   OpenFileRegistration registration_;
-  std::vector<SortEntry> batch_;
+  std::vector<Pending> batch_;
+  std::string arena_;
+  std::string out_;
   std::vector<Run> runs_;
-  int64_t records_ = 0;  // records in the file
+  uint64_t fileBytes_ = 0;
   int64_t total_ = 0;
   size_t runsWritten_ = 0;
-  std::vector<uint8_t> io_;
   std::unique_ptr<Merger> merger_;
 };
 

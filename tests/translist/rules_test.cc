@@ -206,40 +206,57 @@ class SortWork : public ::testing::Test {
 };
 
 TEST_F(SortWork, ThousandAndOneEntriesMakeTwoRunsInTheWorkFile) {
-  SortWorkFile sort(path_, trap_, Location{1}, Location{2}, {1000, 128, 64});
+  SortWorkFile sort(path_, trap_, Location{1}, Location{2}, {1000, 1 << 20, 128, 64});
   std::vector<SortEntry> in = keys(1001);
-  for (const SortEntry& e : in) sort.Add(e);
+  // Each entry carries a payload naming its key 2.
+  auto payloadOf = [](const SortEntry& e) { return "P" + std::to_string(int64_t(e.key2)); };
+  for (const SortEntry& e : in) sort.Add(e, payloadOf(e));
   sort.FinishRuns();
   EXPECT_EQ(sort.runsWritten(), 2u);
-  // 16-byte records: SortKey1 and SortKey2 as MBF doubles; run 1 sorted, then the last entry.
+  // Each record: SortKey1 and SortKey2 as MBF doubles, the payload length in 4 bytes (low byte
+  // first), the payload. Run 1 holds the first 1000 entries sorted; run 2 the last entry.
   std::ifstream file(path_, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
-  ASSERT_EQ(bytes.size(), 1001u * 16);
   std::vector<SortEntry> first(in.begin(), in.begin() + 1000);
   std::sort(first.begin(), first.end());
-  for (size_t i = 0; i < 1000; i += 333) {
-    EXPECT_EQ(Bytes(bytes.begin() + long(16 * i), bytes.begin() + long(16 * i + 8)),
-              mbfDouble(int64_t(first[i].key1)));
-    EXPECT_EQ(Bytes(bytes.begin() + long(16 * i + 8), bytes.begin() + long(16 * i + 16)),
-              mbfDouble(int64_t(first[i].key2)));
+  first.push_back(in[1000]);
+  size_t at = 0;
+  for (const SortEntry& e : first) {
+    std::string payload = payloadOf(e);
+    ASSERT_LE(at + 20 + payload.size(), bytes.size());
+    EXPECT_EQ(Bytes(bytes.begin() + long(at), bytes.begin() + long(at + 8)),
+              mbfDouble(int64_t(e.key1)));
+    EXPECT_EQ(Bytes(bytes.begin() + long(at + 8), bytes.begin() + long(at + 16)),
+              mbfDouble(int64_t(e.key2)));
+    EXPECT_EQ(Bytes(bytes.begin() + long(at + 16), bytes.begin() + long(at + 20)),
+              (Bytes{uint8_t(payload.size()), 0, 0, 0}));
+    EXPECT_EQ(std::string(bytes.begin() + long(at + 20), bytes.begin() + long(at + 20 + payload.size())),
+              payload);
+    at += 20 + payload.size();
   }
-  EXPECT_EQ(Bytes(bytes.end() - 8, bytes.end()), mbfDouble(int64_t(in[1000].key2)));
+  EXPECT_EQ(at, bytes.size());
 
-  std::vector<SortEntry> out = drain(sort);
   std::vector<SortEntry> expected = in;
   std::sort(expected.begin(), expected.end());
-  ASSERT_EQ(out.size(), expected.size());
-  for (size_t i = 0; i < out.size(); ++i) {
-    EXPECT_EQ(out[i].key1, expected[i].key1);
-    EXPECT_EQ(out[i].key2, expected[i].key2);
+  SortEntry key;
+  std::string_view payload;
+  size_t n = 0;
+  while (sort.Next(key, payload)) {
+    ASSERT_LT(n, expected.size());
+    EXPECT_EQ(key.key1, expected[n].key1);
+    EXPECT_EQ(key.key2, expected[n].key2);
+    EXPECT_EQ(payload, payloadOf(expected[n]));
+    ++n;
   }
+  EXPECT_EQ(n, expected.size());
   sort.Remove();
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
 TEST_F(SortWork, MoreRunsThanOneMergeTakesAreMergedInStages) {
-  // 7 entries per run and 3 runs per merge: 143 runs need three intermediate stages.
-  SortWorkFile sort(path_, trap_, Location{1}, Location{2}, {7, 3, 2});
+  // 7 entries per run and 3 runs per merge: 143 runs need three intermediate stages; the runs
+  // are read through windows of two records.
+  SortWorkFile sort(path_, trap_, Location{1}, Location{2}, {7, 1 << 20, 3, 40});
   std::vector<SortEntry> in = keys(1000);
   for (const SortEntry& e : in) sort.Add(e);
   sort.FinishRuns();
