@@ -89,7 +89,7 @@ std::string timekeeperAbbreviation(const std::string& noun) {
   return noun.substr(0, 4);
 }
 
-ListEntry toListEntry(const data::FeeEntry& f) {
+ListEntry toListEntry(const data::FeeEntry& f, bool amounts) {
   ListEntry e;
   e.clientNumber = f.clientNumber();
   e.timekeeper = f.timekeeperNumber();
@@ -100,11 +100,13 @@ ListEntry toListEntry(const data::FeeEntry& f) {
   e.rateCode = f.rateCode();
   e.transactionCode = f.transactionCode();
   e.entryType = f.entryType();
-  e.hours = f.hours();
-  e.amount = f.amount();
+  if (amounts) {
+    e.hours = f.hours();
+    e.amount = f.amount();
+    e.hourlyRate = f.hourlyRate();
+  }
   e.holdStatus = f.holdStatus();
   e.taxCode = f.taxCode();
-  e.hourlyRate = f.hourlyRate();
   e.category = f.categoryNumber();
   e.firstDescriptionLine = f.firstDescriptionLine();
   e.clientRecordNumber = f.clientRecordNumber();
@@ -113,7 +115,7 @@ ListEntry toListEntry(const data::FeeEntry& f) {
   return e;
 }
 
-ListEntry toListEntry(const data::CostEntry& c) {
+ListEntry toListEntry(const data::CostEntry& c, bool amounts) {
   ListEntry e;
   e.clientNumber = c.clientNumber();
   const uint8_t* raw = c.data();
@@ -123,7 +125,7 @@ ListEntry toListEntry(const data::CostEntry& c) {
   e.rateCode = c.rateCode();
   e.transactionCode = c.transactionCode();
   e.entryType = c.entryType();
-  e.amount = c.amount();
+  if (amounts) e.amount = c.amount();
   e.holdStatus = c.holdStatus();
   e.taxCode = c.taxCode();
   e.firstDescriptionLine = c.firstDescriptionLine();

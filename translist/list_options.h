@@ -103,8 +103,10 @@ struct ListEntry {
   int64_t billingCodeProper() const { return transferred() ? billingCode - 4 : billingCode; }
 };
 
-ListEntry toListEntry(const data::FeeEntry& entry);
-ListEntry toListEntry(const data::CostEntry& entry);
+// All fields, or (`amounts` false) all but the hours, amount and rate, which the selection and
+// the sort keys do not use.
+ListEntry toListEntry(const data::FeeEntry& entry, bool amounts = true);
+ListEntry toListEntry(const data::CostEntry& entry, bool amounts = true);
 
 // The tests every entry must pass (billable, date, client, transaction code, cost kind,
 // timekeeper, category, source).

@@ -1,6 +1,7 @@
 #include "translist/list_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -10,6 +11,7 @@
 #include "datafiles/client.h"
 #include "datafiles/code_tables.h"
 #include "datafiles/transactions.h"
+#include "translist/report_line.h"
 #include "translist/translist.h"
 
 namespace mx::translist {
@@ -30,16 +32,14 @@ namespace {
 // a real keyboard costs a system call, and the user sees no difference.
 constexpr int64_t kPollInterval = 32;
 
-std::string rightAligned(int64_t value, size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
+// The separator over a figure: as many characters as the figure in hundredths has with its sign
+// position, at least 4.
 std::string separatorFor(double hundredths, char c) {
   double rounded = std::floor(hundredths + 0.5);
-  std::string text = signedNumberText(static_cast<long>(rounded));
-  return std::string(std::max<size_t>(text.size(), 4), c);
+  double magnitude = std::fabs(rounded);
+  size_t digits = 1;
+  for (double limit = 10; magnitude >= limit && digits < 40; limit *= 10) ++digits;
+  return std::string(std::max<size_t>(digits + 1, 4), c);
 }
 
 // Reads the lines of description chains through a window of consecutive records: chains that
@@ -161,14 +161,22 @@ struct Totals {
   }
 };
 
-// The texts the total labels use, kept from the last entry taken.
-struct LabelTexts {
+// What the total labels show, kept from the last entry taken (formatted when a block closes).
+struct LabelValues {
   std::string client;  // 12 characters
-  std::string date;    // MM/DD/YY
-  std::string code;    // right-aligned in 3
-  std::string timekeeper;  // 3 digits
-  std::string category;    // right-aligned in 3
+  double clientNumber = -1;
+  char date[6] = {' ', ' ', ' ', ' ', ' ', ' '};  // MMDDYY
+  int64_t code = 0;
+  int64_t timekeeper = 0;
+  int64_t category = 0;
 };
+
+// Text placed at a 1-based column of a line being built (the line is extended with blanks).
+void placeAt(std::string& line, int column, std::string_view text) {
+  size_t at = static_cast<size_t>(column < 1 ? 1 : column) - 1;
+  if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');
+  line.replace(at, text.size(), text);
+}
 
 class ListRun {
  public:
@@ -181,11 +189,13 @@ class ListRun {
         out_(output),
         o_(options),
         decimals_(shell.constants().clientKeyDecimals),
-        sort_(files_.sortWork, trap_, location::kWriteSortRun, location::kReadSortRun, tuning) {}
+        sort_(files_.sortWork, trap_, location::kWriteSortRun, location::kReadSortRun, tuning),
+        line_(output) {}
 
   ListRunResult Run() {
     out_.SetHeading(listTitle(o_), slashedDate(settings_.todayDate), o_.wide == 'Y' ? 132 : 79);
     out_.OpenReportOutput();
+    BuildHeadings();
     OpenFiles();
     Select();
     if (!out_.escaped() && result_.selected > 0) {
@@ -285,8 +295,8 @@ class ListRun {
           out_.PollInterrupt();
           if (out_.escaped()) break;
         }
-        ListEntry e = o_.fee() ? toListEntry(reader.record<data::FeeEntry>())
-                               : toListEntry(reader.record<data::CostEntry>());
+        ListEntry e = o_.fee() ? toListEntry(reader.record<data::FeeEntry>(), false)
+                               : toListEntry(reader.record<data::CostEntry>(), false);
         if (!selectsWipEntry(e, o_)) continue;
         payload_.assign(reinterpret_cast<const char*>(reader.data()), wip_.recordSize());
         if (WantLines() && e.firstDescriptionLine == 0) {
@@ -366,52 +376,61 @@ class ListRun {
   bool Headings() const { return out_.options().headings != 'N'; }
   int LinesPerPage() const { return out_.linesPerPage(); }
 
+  // The lines under the standard heading, built once: the date range (centred), an empty line
+  // and, in a detail list, the three lines of column headings.
+  void BuildHeadings() {
+    std::string range = dateRangeLine(o_);
+    if (!range.empty()) {
+      rangeColumn_ = centredColumn(out_.width(), range.size());
+      range_ = range;
+    }
+    if (!o_.detail()) return;
+    const std::string& noun = settings_.clientNoun;
+    int nounAt = 13 - static_cast<int>(noun.size());
+    placeAt(columnHeadings_[0], 36, "H T B R");
+    std::string& names = columnHeadings_[1];
+    std::string& dashes = columnHeadings_[2];
+    placeAt(names, nounAt, noun);
+    placeAt(dashes, nounAt, std::string(noun.size(), '-'));
+    placeAt(names, 16, "DATE");
+    placeAt(dashes, 16, "----");
+    if (o_.fee()) {
+      placeAt(names, 23, timekeeperAbbreviation(settings_.timekeeperNoun) + " CAT");
+      placeAt(dashes, 23, "---- ---");
+    } else {
+      placeAt(names, 24, "EXP/ADV");
+      placeAt(dashes, 24, "-------");
+    }
+    placeAt(names, 32, "SRC P X C C TCODE");
+    placeAt(dashes, 32, "--- - - - - -----");
+    if (o_.fee()) {
+      placeAt(names, 52, "RATE");
+      placeAt(dashes, 52, "----");
+      placeAt(names, 63, "HOURS");
+      placeAt(dashes, 63, "-----");
+    } else {
+      placeAt(names, 50, "STMT #");
+      placeAt(dashes, 50, "------");
+    }
+    placeAt(names, 74, "AMOUNT");
+    placeAt(dashes, 74, "------");
+  }
+
   void NewPage() {
     out_.NewPage();
     if (out_.escaped() || !Headings()) return;
-    std::string range = dateRangeLine(o_);
-    if (!range.empty()) {
-      out_.PrintText(centredColumn(out_.width(), range.size()), range);
+    if (!range_.empty()) {
+      out_.PrintText(rangeColumn_, range_);
       out_.EndLine();
     }
     out_.EndLine();
     if (!o_.detail()) return;
-    const std::string& noun = settings_.clientNoun;
-    int nounLength = static_cast<int>(noun.size());
-    out_.PrintText(36, "H T B R");
-    out_.EndLine();
-    out_.PrintText(13 - nounLength, noun);
-    out_.PrintText(16, "DATE");
-    if (o_.fee()) {
-      out_.PrintText(23, timekeeperAbbreviation(settings_.timekeeperNoun) + " CAT");
-    } else {
-      out_.PrintText(24, "EXP/ADV");
+    for (const std::string& heading : columnHeadings_) {
+      size_t first = heading.find_first_not_of(' ');
+      if (first != std::string::npos)
+        out_.PrintText(static_cast<int>(first) + 1, std::string_view(heading).substr(first));
+      out_.EndLine();
     }
-    out_.PrintText(32, "SRC P X C C TCODE");
-    if (o_.fee()) {
-      out_.PrintText(52, "RATE");
-      out_.PrintText(63, "HOURS");
-    } else {
-      out_.PrintText(50, "STMT #");
-    }
-    out_.PrintText(74, "AMOUNT");
-    out_.EndLine();
-    out_.PrintText(13 - nounLength, std::string(noun.size(), '-'));
-    out_.PrintText(16, "----");
-    if (o_.fee()) {
-      out_.PrintText(23, "---- ---");
-    } else {
-      out_.PrintText(24, "-------");
-    }
-    out_.PrintText(32, "--- - - - - -----");
-    if (o_.fee()) {
-      out_.PrintText(52, "----");
-      out_.PrintText(63, "-----");
-    } else {
-      out_.PrintText(50, "------");
-    }
-    out_.PrintText(74, "------");
-    out_.EndLine();
   }
 
   // A new page when the line count exceeds the page length; false after Escape.
@@ -458,7 +477,7 @@ class ListRun {
 
   void PrintEntry(int file, std::string_view payload) {
     ListEntry e;
-    std::string labelDate;
+    const char* labelDate;
     bool archived = file == kArchiveFile;
     decodePayload(payload, archived ? 77 : wip_.recordSize(), decoded_, sort_.path());
     const char* raw = decoded_.record.data();
@@ -466,18 +485,21 @@ class ListRun {
       data::ArchiveRecord a;
       std::memcpy(a.mutableData(), raw, 77);
       e = ArchiveEntry(a, false);
-      labelDate = o_.statementDates() ? slashedDate(ArchiveEntry(a, true).date)
-                                      : slashedDate(std::string_view(e.date, 6));
+      labelDate = e.date;
+      if (o_.statementDates()) {
+        statementEntry_ = ArchiveEntry(a, true);
+        labelDate = statementEntry_.date;
+      }
     } else if (o_.fee()) {
       data::FeeEntry f;
       std::memcpy(f.mutableData(), raw, 74);
       e = toListEntry(f);
-      labelDate = slashedDate(std::string_view(e.date, 6));
+      labelDate = e.date;
     } else {
       data::CostEntry c;
       std::memcpy(c.mutableData(), raw, 65);
       e = toListEntry(c);
-      labelDate = slashedDate(std::string_view(e.date, 6));
+      labelDate = e.date;
     }
     if (decoded_.standard) {
       const std::vector<std::string>& standard = Standard(e.transactionCode);
@@ -486,14 +508,15 @@ class ListRun {
     Add(e);
     if (o_.transferred()) {
       labels_.client = NewClientText(e);
-    } else if (e.clientNumber != labelNumber_ || labels_.client.empty()) {
+      labels_.clientNumber = -1;
+    } else if (e.clientNumber != labels_.clientNumber) {
       labels_.client = data::formatClientNumber(e.clientNumber, decimals_);
-      labelNumber_ = e.clientNumber;
+      labels_.clientNumber = e.clientNumber;
     }
-    labels_.date = labelDate;
-    labels_.code = rightAligned(e.transactionCode, 3);
-    labels_.timekeeper = data::zeroPadded(e.timekeeper, 3);
-    labels_.category = rightAligned(e.category, 3);
+    std::memcpy(labels_.date, labelDate, 6);
+    labels_.code = e.transactionCode;
+    labels_.timekeeper = e.timekeeper;
+    labels_.category = e.category;
     if (o_.detail()) PrintDetail(e, decoded_.lines);
   }
 
@@ -554,32 +577,53 @@ class ListRun {
     return standard_.emplace(code, std::move(lines)).first->second;
   }
 
-  static std::string Flag(char c, char blankWhen) {
-    return std::string(1, c == blankWhen ? ' ' : c);
+  static char Blank(char c, char blankWhen) { return c == blankWhen ? ' ' : c; }
+
+  // `value` right-aligned in `width` (at most 8), filled with `fill`, in `buffer` (32 bytes);
+  // longer values keep all their digits.
+  static std::string_view Digits(int64_t value, int width, char fill, char* buffer) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    size_t length = static_cast<size_t>(end - digits);
+    size_t w = std::max(length, static_cast<size_t>(std::min(width, 8)));
+    std::memset(buffer, fill, w - length);
+    std::memcpy(buffer + (w - length), digits, length);
+    return std::string_view(buffer, w);
   }
 
   void PrintDetail(const ListEntry& e, const std::vector<std::string_view>& lines) {
-    out_.PrintText(1, labels_.client);
-    out_.PrintText(14, slashedDate(std::string_view(e.date, 6)));
+    ReportLine& line = line_;
+    line.Text(1, labels_.client);
+    char date[8] = {e.date[0], e.date[1], '/', e.date[2], e.date[3], '/', e.date[4], e.date[5]};
+    line.Text(14, std::string_view(date, 8));
+    char buffer[32];
     if (o_.fee()) {
-      out_.PrintText(24, data::zeroPadded(e.timekeeper, 3) + rightAligned(e.category, 4));
+      // Timekeeper as 3 digits, category right-aligned in 4.
+      std::string_view keeper = Digits(e.timekeeper, 3, '0', buffer);
+      char both[32];
+      size_t used = std::min<size_t>(keeper.size(), 20);
+      std::memcpy(both, keeper.data(), used);
+      std::string_view category = Digits(e.category, 4, ' ', buffer);
+      size_t more = std::min<size_t>(category.size(), 32 - used);
+      std::memcpy(both + used, category.data(), more);
+      line.Text(24, std::string_view(both, used + more));
     } else {
-      out_.PrintText(27, std::string(1, e.costKind));
+      line.Text(27, std::string_view(&e.costKind, 1));
     }
     int64_t code = e.billingCodeProper();
-    std::string flags = Flag(e.sourceCode, 'B') + "  " + std::string(1, e.holdStatus) + " " +
-                        Flag(e.taxCode, '0') + " " +
-                        (code == 0 ? std::string(" ") : std::to_string(code % 10)) + " " +
-                        Flag(e.rateCode, '0');
-    out_.PrintText(33, flags);
-    out_.PrintText(44, rightAligned(e.transactionCode, 4));
+    char flags[10] = {Blank(e.sourceCode, 'B'), ' ', ' ', e.holdStatus, ' ', Blank(e.taxCode, '0'),
+                      ' ', code == 0 ? ' ' : static_cast<char>('0' + code % 10), ' ',
+                      Blank(e.rateCode, '0')};
+    line.Text(33, std::string_view(flags, 10));
+    line.Text(44, Digits(e.transactionCode, 4, ' ', buffer));
     if (o_.fee()) {
-      out_.PrintNumber(48, e.hourlyRate, 8.2f);
-      out_.PrintNumber(56, e.hours, 12.2f);
+      line.Number(48, e.hourlyRate, 8, 2);
+      line.Number(56, e.hours, 12, 2);
     } else {
-      out_.PrintText(51, std::string(e.statementNumber, 4));
+      line.Text(51, std::string_view(e.statementNumber, 4));
     }
-    out_.PrintNumber(68, e.amount, 12.2f);
+    line.Number(68, e.amount, 12, 2);
+    line.Flush();
 
     // The lines after the entry: its description (and the client's name) and, for a transferred
     // entry, its own client number marked " OLD".
@@ -634,25 +678,44 @@ class ListRun {
 
   // ---- Total blocks ----
 
-  std::string KeyLabel(int key) const {
+  // The label of a total block: `lead` ("SUBTOTAL " or "TOTAL ") and the key's own words.
+  std::string_view BlockLabel(std::string_view lead, int key) {
+    std::string& l = label_;
+    l.assign(lead);
+    char buffer[32];
     switch (key) {
       case 1:
-        return "FOR " + settings_.clientNoun + " #" + " " + labels_.client;
+        l += "FOR " + settings_.clientNoun + " # ";
+        l += labels_.client;
+        break;
       case 2:
-        return "FOR " + labels_.date + (o_.statementDates() ? " STMT DATE" : "");
+        l += "FOR ";
+        l.append(slashedDate(std::string_view(labels_.date, 6)));
+        if (o_.statementDates()) l += " STMT DATE";
+        break;
       case 3:
-        return "FOR TCODE # " + labels_.code;
+        l += "FOR TCODE # ";
+        l += Digits(labels_.code, 3, ' ', buffer);
+        break;
       case 4:
-        return "FOR " + settings_.timekeeperNoun + " # " + labels_.timekeeper;
+        l += "FOR " + settings_.timekeeperNoun + " # ";
+        l += Digits(labels_.timekeeper, 3, '0', buffer);
+        break;
       default:
-        return "FOR CATEGORY # " + labels_.category;
+        l += "FOR CATEGORY # ";
+        l += Digits(labels_.category, 3, ' ', buffer);
+        break;
     }
+    return l;
   }
 
-  void FigureLine(int column, const std::string& label, double hours, double amount) {
-    out_.PrintText(column, label);
-    if (o_.fee()) out_.PrintNumber(56, hours, 12.2f);
-    out_.PrintNumber(68, amount, 12.2f);
+  // A figure line: its label, the hours (fee lists) and the amount; `line` may already hold the
+  // block's label.
+  void FigureLine(int column, std::string_view label, double hours, double amount) {
+    line_.Text(column, label);
+    if (o_.fee()) line_.Number(56, hours, 12, 2);
+    line_.Number(68, amount, 12, 2);
+    line_.Flush();
     out_.EndLine();
   }
 
@@ -675,10 +738,11 @@ class ListRun {
         char c = level == 1 ? '-' : '=';
         if (o_.fee()) {
           std::string hours = separatorFor(t.hoursSum(), c);
-          out_.PrintText(68 - static_cast<int>(hours.size()), hours);
+          line_.Text(68 - static_cast<int>(hours.size()), hours);
         }
         std::string amounts = separatorFor(t.amountSum(), c);
-        out_.PrintText(80 - static_cast<int>(amounts.size()), amounts);
+        line_.Text(80 - static_cast<int>(amounts.size()), amounts);
+        line_.Flush();
         out_.EndLine();
       }
       if (LinesPerPage() - out_.lineCount() < 6) {
@@ -686,11 +750,11 @@ class ListRun {
         if (out_.escaped()) return false;
       }
       if (level == 3) {
-        out_.PrintText(6, "GRAND TOTALS");
+        line_.Text(6, "GRAND TOTALS");
       } else if (level == 2) {
-        out_.PrintText(6, "TOTAL " + KeyLabel(o_.primaryOrder));
+        line_.Text(6, BlockLabel("TOTAL ", o_.primaryOrder));
       } else {
-        out_.PrintText(11, "SUBTOTAL " + KeyLabel(o_.secondaryOrder + 1));
+        line_.Text(11, BlockLabel("SUBTOTAL ", o_.secondaryOrder + 1));
       }
       bool fee = o_.fee();
       FigureLine(46, "BILLABLE", t.billableHours, t.billableAmount);
@@ -705,8 +769,9 @@ class ListRun {
         FigureLine(33, "PROGRESS NON-BILLABLE", t.progressNonBillableHours,
                    t.progressNonBillableAmount);
       if (!fee && t.payments != 0) {
-        out_.PrintText(46, "PAYMENTS");
-        out_.PrintNumber(68, t.payments, 12.2f);
+        line_.Text(46, "PAYMENTS");
+        line_.Number(68, t.payments, 12, 2);
+        line_.Flush();
         out_.EndLine();
       }
       out_.EndLine();
@@ -748,7 +813,13 @@ class ListRun {
   int64_t clientRecord_ = 0;
   data::ClientRecord client_;
   Totals levels_[4];
-  LabelTexts labels_;
+  LabelValues labels_;
+  ListEntry statementEntry_;
+  ReportLine line_;
+  std::string label_;
+  std::string range_;
+  int rangeColumn_ = 1;
+  std::string columnHeadings_[3];
 };
 
 }  // namespace

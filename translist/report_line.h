@@ -1,0 +1,37 @@
+// A write-combining buffer in front of the report output for one line: texts and numbers placed
+// left to right are composed in memory and handed to PrintText in one call, which places the
+// same characters as the column-by-column PrintText and PrintNumber calls would, without their
+// per-item work. An item that would not simply extend the line (one left of the text already
+// placed, or a number too wide for its field, which PrintNumber puts on a line of its own) goes
+// to the report output as it is, after what was composed, and so does the rest of the line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "framework/report_output.h"
+
+namespace mx::translist {
+
+// PrintNumber's text for `value` (rounded to whole units) in `width` with `decimals`; false when
+// the number needs `width` characters or more, where PrintNumber changes the line.
+bool appendReportNumber(std::string& out, double value, int width, int decimals);
+
+class ReportLine {
+ public:
+  explicit ReportLine(ReportOutput& out) : out_(out) {}
+
+  void Text(int column, std::string_view text);
+  void Number(int column, double value, int width, int decimals);
+  // Hands over what is composed (the line is not ended).
+  void Flush();
+
+ private:
+  void PassThrough();
+
+  ReportOutput& out_;
+  std::string line_;  // composed characters from column 1
+  bool direct_ = false;  // the rest of the line goes straight to the output
+};
+
+}  // namespace mx::translist
