@@ -1,6 +1,7 @@
 #include "translist/recap.h"
 
 #include <array>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -144,6 +145,13 @@ class RecapDialog {
   RecapOptions& o_;
 };
 
+// One timekeeper's hours over the range: billable and non-billable per day index, and totals.
+struct KeeperHours {
+  std::vector<double> billable, nonBillable;
+  double totalBillable = 0, totalNonBillable = 0, totalHours = 0;
+  int64_t selected = 0;
+};
+
 // Billable, non-billable and total of one weekday (1-7) or of the week (8).
 struct WeekFigures {
   float billable = 0, nonBillable = 0, total = 0;
@@ -196,19 +204,44 @@ class RecapRun {
     if (showSelected) screen_.PrintValueAt(2269, progressNumber(selected));
   }
 
-  // One pass over the fee file for timekeeper t, then its pages.
+  // Timekeeper t's turn. The pass for the beginning timekeeper reads the fee file once and
+  // keeps every timekeeper's daily figures of the range (at most 1000 days for each number that
+  // has entries), so that the turns of the timekeepers it discovers need no pass of their own:
+  // the same figures, added in the same order, without reading the file again for each one.
   void Pass(int t) {
-    ++result_.passes;
     screen_.ClearLine(2200, 80);
     screen_.PrintAt(2200, "TOTAL RECORDS: ");
     screen_.PrintValueAt(2215, progressNumber(feeCount_));
     screen_.PrintAt(2223, "PROCESSING RECORD #: ");
     screen_.PrintAt(2251, "RECORDS SELECTED: ");
-    ShowProgress(0, 0, true, true);
-    billable_.assign(static_cast<size_t>(days_), 0.0);
-    nonBillable_.assign(static_cast<size_t>(days_), 0.0);
-    totalBillable_ = totalNonBillable_ = totalHours_ = 0;
+    if (!scanned_) {
+      Scan(t);
+      scanned_ = true;
+    } else {
+      int64_t selected = keepers_[static_cast<size_t>(t)] ? keepers_[static_cast<size_t>(t)]->selected : 0;
+      ShowProgress(feeCount_, selected, true, true);
+    }
+    screen_.ClearLine(2200, 80);
+    if (out_.escaped()) return;
+    std::unique_ptr<KeeperHours> hours = std::move(keepers_[static_cast<size_t>(t)]);
+    if (!hours || hours->selected == 0) return;
+    PrintTimekeeper(t, *hours);
+  }
+
+  KeeperHours& Keeper(int64_t k) {
+    std::unique_ptr<KeeperHours>& h = keepers_[static_cast<size_t>(k)];
+    if (!h) {
+      h = std::make_unique<KeeperHours>();
+      h->billable.assign(static_cast<size_t>(days_), 0.0);
+      h->nonBillable.assign(static_cast<size_t>(days_), 0.0);
+    }
+    return *h;
+  }
+
+  void Scan(int first) {
+    ++result_.passes;
     int64_t processed = 0, selected = 0;
+    ShowProgress(0, 0, true, true);
     if (feeCount_ > 0) {
       trap_.at(location::kRecapPass);
       data::SequentialReader reader(fee_, 1, feeCount_);
@@ -227,31 +260,30 @@ class RecapRun {
         if (keeper < o_.beginTimekeeper || keeper > o_.endTimekeeper) continue;
         double hours = e.hours();
         if (hours == 0) continue;
-        if (keeper != t) {
-          if (keeper >= 0 && keeper < 1000) seen_[static_cast<size_t>(keeper)] = true;
-          continue;
-        }
+        if (keeper < 0 || keeper >= 1000) continue;
+        seen_[static_cast<size_t>(keeper)] = true;
         std::string date = e.entryDate();
         CalendarDate d = calendarDateOf(date.substr(0, 2), date.substr(2, 2), date.substr(4, 2));
         int64_t index = dayNumber(d) - beginDay_;
         if (index < 0 || index >= days_) continue;  // a date the calendar does not know
+        KeeperHours& k = Keeper(keeper);
         int64_t code = e.billingCode();
         if (code == 1 || code == 2) {
-          nonBillable_[static_cast<size_t>(index)] += hours;
-          totalNonBillable_ += hours;
+          k.nonBillable[static_cast<size_t>(index)] += hours;
+          k.totalNonBillable += hours;
         } else {
-          billable_[static_cast<size_t>(index)] += hours;
-          totalBillable_ += hours;
+          k.billable[static_cast<size_t>(index)] += hours;
+          k.totalBillable += hours;
         }
-        totalHours_ += hours;
-        ++selected;
-        if (selected % 10 == 0) ShowProgress(processed, selected, false, true);
+        k.totalHours += hours;
+        ++k.selected;
+        if (keeper == first) {
+          ++selected;
+          if (selected % 10 == 0) ShowProgress(processed, selected, false, true);
+        }
       }
     }
     ShowProgress(processed, selected, true, true);
-    screen_.ClearLine(2200, 80);
-    if (out_.escaped() || selected == 0) return;
-    PrintTimekeeper(t);
   }
 
   bool Headings() const { return out_.options().headings != 'N'; }
@@ -312,7 +344,7 @@ class RecapRun {
     return true;
   }
 
-  void PrintTimekeeper(int t) {
+  void PrintTimekeeper(int t, const KeeperHours& hours) {
     if (out_.displaying() && result_.timekeepersPrinted == 0) screen_.ClearScreen();
     ++result_.timekeepersPrinted;
     keeperName_.clear();
@@ -339,8 +371,8 @@ class RecapRun {
                       static_cast<char>('0' + date.day / 10 % 10),
                       static_cast<char>('0' + date.day % 10), 0};
       out_.PrintText(7 * w + 12, text);
-      double b = billable_[static_cast<size_t>(i)];
-      double n = nonBillable_[static_cast<size_t>(i)];
+      double b = hours.billable[static_cast<size_t>(i)];
+      double n = hours.nonBillable[static_cast<size_t>(i)];
       for (size_t slot : {static_cast<size_t>(w), size_t{8}}) {
         week_[slot].billable += static_cast<float>(b);
         week_[slot].nonBillable += static_cast<float>(n);
@@ -356,11 +388,11 @@ class RecapRun {
       }
       out_.PrintText(1, "GRAND TOTALS:");
       out_.PrintText(16, "BILLABLE");
-      out_.PrintNumber(25, totalBillable_, 9.2f);
+      out_.PrintNumber(25, hours.totalBillable, 9.2f);
       out_.PrintText(35, "NON-BILLABLE");
-      out_.PrintNumber(48, totalNonBillable_, 9.2f);
+      out_.PrintNumber(48, hours.totalNonBillable, 9.2f);
       out_.PrintText(58, "TOTAL");
-      out_.PrintNumber(64, totalHours_, 9.2f);
+      out_.PrintNumber(64, hours.totalHours, 9.2f);
       out_.EndLine();
       if (out_.printerReady()) out_.SendControl(std::string(1, kFormFeed));
     }
@@ -388,8 +420,8 @@ class RecapRun {
   int64_t feeCount_ = 0;
   data::RecordFile fee_, timekeepers_;
   std::vector<bool> seen_;
-  std::vector<double> billable_, nonBillable_;
-  double totalBillable_ = 0, totalNonBillable_ = 0, totalHours_ = 0;
+  std::vector<std::unique_ptr<KeeperHours>> keepers_ = std::vector<std::unique_ptr<KeeperHours>>(1000);
+  bool scanned_ = false;
   std::array<WeekFigures, 9> week_{};
   std::string keeperName_;
   bool pageOpen_ = false;

@@ -126,5 +126,17 @@ TEST_F(RecapOfHours, ARangeOfAThousandDaysIsTheLongestAccepted) {
             "BEGINNING DATE: 01/01/26                ENDING DATE: 09/26/28");
   EXPECT_EQ(terminal.rowText(8).substr(0, 23), "BEGINNING ATTORNEY:   1");
 }
+TEST_F(RecapOfHours, EscapeDuringThePassPrintsNothing) {
+  firm.fees = {hours(1, "060326", 200), hours(2, "060426", 100)};
+  firm.write();
+  saveToFile(terminal);
+  answer(terminal, {"060126", "061526", "", "", "Y"});
+  terminal.typeAhead(keys::kEscape);
+  terminal.press(keys::kEscape);  // the second Escape, at the pause, ends the report
+  answer(terminal, {"N"});
+  firm.run(terminal);
+  EXPECT_EQ(firm.report(), "");
+}
+
 }  // namespace
 }  // namespace mx::translist::testing
