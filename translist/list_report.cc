@@ -201,6 +201,8 @@ class ListRun {
     if (!out_.escaped() && result_.selected > 0) {
       trap_.at(location::kReadSortRun);
       sort_.FinishRuns();
+      // A list shown on the screen starts on a clear screen rather than under the questions.
+      if (out_.displaying() && out_.options().destination != 'P') screen_.ClearScreen();
       Print();
     }
     result_.escaped = out_.escaped();

@@ -723,5 +723,19 @@ TEST_F(TransactionList, ADescriptionPointerOutsideItsFileEndsOnTheErrorScreen) {
   EXPECT_NE(screen.find("DEPRESS ANY KEY TO CONTINUE"), std::string::npos) << screen;
 }
 
+TEST_F(TransactionList, AListOnTheScreenEndsWithThePause) {
+  firm.fees = {fee(100, "060126", 5, 100, 10000), fee(250, "060226", 5, 50, 5000)};
+  firm.write();
+  answer(terminal, {"D", "C"});  // the screen, continuous pages
+  feeList("S", "1", "0");
+  std::string screen = dialogScreen(firm, terminal);  // the script ends at the final pause
+  // The page heading follows the line end that starts every page on the screen.
+  EXPECT_EQ(terminal.rowText(2).substr(0, 56), "DATE: 06/15/26        SUMMARY FEE TRANSACTION FILE LIST");
+  EXPECT_NE(screen.find("     GRAND TOTALS                            BILLABLE          1.50      150.00"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("\nDEPRESS ANY KEY TO CONTINUE"), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace mx::translist::testing
