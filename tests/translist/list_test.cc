@@ -730,7 +730,7 @@ TEST_F(TransactionList, AListOnTheScreenEndsWithThePause) {
   feeList("S", "1", "0");
   std::string screen = dialogScreen(firm, terminal);  // the script ends at the final pause
   // The page heading follows the line end that starts every page on the screen.
-  EXPECT_EQ(terminal.rowText(2).substr(0, 56), "DATE: 06/15/26        SUMMARY FEE TRANSACTION FILE LIST");
+  EXPECT_EQ(terminal.rowText(2).substr(0, 55), "DATE: 06/15/26        SUMMARY FEE TRANSACTION FILE LIST");
   EXPECT_NE(screen.find("     GRAND TOTALS                            BILLABLE          1.50      150.00"),
             std::string::npos)
       << screen;
