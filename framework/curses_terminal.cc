@@ -31,8 +31,11 @@ void installSignalHandlers() {
     std::signal(sig, onTerminatingSignal);
 }
 
-int extraKeyCode(const char* name) {
-  int code = key_defined(name);
+// The key code curses gives the key named by a terminfo capability (e.g. kLFT5, Ctrl+Left).
+int extraKeyCode(const char* capability) {
+  const char* definition = tigetstr(const_cast<char*>(capability));
+  if (!definition || definition == reinterpret_cast<char*>(-1)) return 0;
+  int code = key_defined(definition);
   return code > 0 ? code : 0;
 }
 

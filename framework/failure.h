@@ -44,11 +44,19 @@ class Failure : public std::runtime_error {
   const std::string& subject() const { return subject_; }
   const std::string& detail() const { return detail_; }
   bool recoverable() const { return isRecoverable(number_); }
+  // The location number of the failing step when the raiser states it (0: the error trap uses
+  // the step under way).
+  int location() const { return location_; }
+  Failure& at(int location) {
+    location_ = location;
+    return *this;
+  }
 
  private:
   int number_;
   std::string subject_;
   std::string detail_;
+  int location_ = 0;
 };
 
 // Maps an errno value of a failed file operation on `path` to a failure. ENOENT becomes "path not

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "framework/curses_terminal.h"
+#include "framework/virtual_terminal.h"
 
 namespace mx {
 
@@ -20,9 +21,11 @@ Shell::Shell(Settings settings, std::string settingsPath, Terminal& terminal)
       constants_(buildShellConstants(settings_)),
       files_(buildDataFileNames(settings_, constants_.terminalSuffix)),
       screen_(terminal_, settings_),
+      trap_(screen_, settings_, [this] { ReturnToMenu(); }),
       menuStarter_([](Shell& shell) { execMenuProgram(shell.settingsPath()); }) {}
 
 void Shell::ReturnToMenu() {
+  trap_.CloseAllFiles();
   screen_.ClearScreen();
   screen_.PrintValueAt(1529, "...RELOADING MENU...");
   terminal_.flush();
@@ -52,7 +55,21 @@ void execMenuProgram(const std::string& settingsPath) {
 }
 
 void StartProgram(Shell& shell, const ProgramBody& program) {
-  StartProgram(shell, program);
+  ErrorTrap& trap = shell.trap();
+  trap.InstallErrorTrap();
+  try {
+    program(shell);
+  } catch (const Failure& failure) {
+    // Raised outside a guarded step: nothing to repeat, so even a device condition ends here.
+    trap.Fatal(failure, trap.currentLocation());
+  } catch (const ScriptExhausted&) {
+    throw;  // a test ran out of keys: let the test see it
+  } catch (const std::exception& e) {
+    int location = trap.currentLocation();
+    trap.Fatal(failureFromException(e),
+               location != 0 ? location : framework_location::kProgramBody.number);
+  }
+  shell.ReturnToMenu();
 }
 
 int runProgramMain(int argc, char** argv, const std::string& programName,

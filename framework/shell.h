@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/error_trap.h"
 #include "framework/screen.h"
 #include "framework/settings.h"
 #include "framework/terminal.h"
@@ -16,7 +17,7 @@ namespace mx {
 struct ReturnedToMenu {};
 
 // What a program run owns for its lifetime: the settings as handed over, the constants and file
-// names built from them, and the screen.
+// names built from them, the screen and the error trap.
 class Shell {
  public:
   // `settingsPath` is handed on to the menu program.
@@ -29,9 +30,11 @@ class Shell {
   const std::string& settingsPath() const { return settingsPath_; }
   Terminal& terminal() { return terminal_; }
   Screen& screen() { return screen_; }
+  ErrorTrap& trap() { return trap_; }
 
   // Clears the screen, shows "...RELOADING MENU..." at row 15, column 30 and starts the menu
-  // program, which replaces this process. Does not return.
+  // program, which replaces this process. Does not return. Files still registered with the trap
+  // are flushed and closed first, since the new process image would lose their buffers.
   [[noreturn]] void ReturnToMenu();
 
   // The last step of ReturnToMenu; tests replace it (it must not return).
@@ -45,6 +48,7 @@ class Shell {
   ShellConstants constants_;
   DataFileNames files_;
   Screen screen_;
+  ErrorTrap trap_;
   MenuStarter menuStarter_;
 };
 
@@ -57,8 +61,10 @@ std::string siblingExecutable(const std::string& name);
 
 using ProgramBody = std::function<void(Shell&)>;
 
-// The program-specific part of the start-up sequence and the run: `program` does its
-// initialisation and branches on MenuChoice; the run always ends through ReturnToMenu.
+// The program-specific part of the start-up sequence and the run: installs the error trap, then
+// `program` does its initialisation and branches on MenuChoice; the run always ends through
+// ReturnToMenu. A failure that escapes `program` gets the error screen of the trap, with the
+// location of the step under way.
 [[noreturn]] void StartProgram(Shell& shell, const ProgramBody& program);
 
 // main() of a program: parses --settings FILE [--choice N], --help and --version; reads the

@@ -72,10 +72,10 @@ std::optional<size_t> runMenu(Screen& screen, const Settings& settings,
     screen.PrintValueAt(300 + std::max(column - 1, 0), settings.firmName);
   }
   for (size_t i = 0; i < functions.size(); ++i) {
-    int position = (kFirstEntryRow + static_cast<int>(i)) * 100 + 10;
+    int position = (kFirstEntryRow + static_cast<int>(i)) * 100 + 1;
     screen.PrintValueAt(position, std::string(1, static_cast<char>('A' + i)));
     screen.PrintAt(position + 2, "- " + functions[i].title);
-    if (!available[i]) screen.Print("  (NOT AVAILABLE)");
+    if (!available[i]) screen.PrintAt(position + 62, "(NOT AVAILABLE)");
   }
   char last = static_cast<char>('A' + functions.size() - 1);
   std::string prompt = std::string("SELECT A FUNCTION (A-") + last + "), Q OR ESC TO LEAVE: ";

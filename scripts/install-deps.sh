@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   libcli11-dev libinih-dev
   tmux                             # end-to-end tests drive the programs in a real terminal
+  time                             # peak memory figures of the benchmarks
 )
 
 missing=()

@@ -1,0 +1,30 @@
+// Drives a real executable in a real terminal: a detached tmux session of 80x25 with its own
+// server socket, keys sent with send-keys and the screen read with capture-pane.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mx::e2e {
+
+class TmuxSession {
+ public:
+  // Starts `command` (run by the shell in `directory`) with TERM=tmux-256color.
+  TmuxSession(const std::string& command, const std::string& directory);
+  ~TmuxSession();
+
+  // tmux key names ("F3", "Home", "C-Left", "Escape", "Enter") or literal text with `literal`.
+  void send(const std::string& keys, bool literal = false);
+  std::string screen();
+  // Waits until the screen contains `text` (up to a few seconds); returns whether it did.
+  bool waitFor(const std::string& text, int timeoutMs = 5000);
+  // Whether the program has ended (the pane is dead).
+  bool ended();
+
+ private:
+  std::string tmux(const std::string& args);
+  std::string socket_;
+  std::string name_;
+};
+
+}  // namespace mx::e2e

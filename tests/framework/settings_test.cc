@@ -1,0 +1,163 @@
+#include "framework/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace mx {
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  std::string write(const std::string& text) {
+    std::ofstream(path_) << text;
+    return path_;
+  }
+  void TearDown() override { std::filesystem::remove(path_); }
+  std::string path_ = ::testing::TempDir() + "/settings_test.ini";
+};
+
+TEST_F(SettingsFileTest, ReadsFieldsEscapesAndComments) {
+  LoadedSettings loaded = loadSettings(write("; a comment\n"
+                                             "# another\n"
+                                             "TerminalNumber = 7\n"
+                                             "FirmName = SMITH & JONES\n"
+                                             "ClientNoun = matter\n"
+                                             "ClientKeyLength = 8.3\n"
+                                             "DataDirectory = /srv/firm\n"
+                                             "PrinterCompressedCodes = \\e\\x0F\\\\\n"
+                                             "TodayDate = 022900\n"),
+                                       "010101");
+  const Settings& s = loaded.settings;
+  EXPECT_EQ(s.terminalNumber, 7);
+  EXPECT_EQ(s.firmName, "SMITH & JONES");
+  EXPECT_EQ(s.clientNoun, "MATTER");
+  EXPECT_FLOAT_EQ(s.clientKeyLength, 8.3f);
+  EXPECT_EQ(s.dataDirectory, "/srv/firm/");
+  EXPECT_EQ(s.archiveDirectory, "/srv/firm/");  // defaults to the data directory
+  EXPECT_EQ(s.printerCompressedCodes, "\x1b\x0f\\");
+  EXPECT_EQ(s.todayDate, "022900");
+  EXPECT_TRUE(loaded.warnings.empty());
+}
+
+TEST_F(SettingsFileTest, MissingFieldsTakeDefaultsAndTodayFromTheClock) {
+  LoadedSettings loaded = loadSettings(write(""), "122226");
+  EXPECT_EQ(loaded.settings.todayDate, "122226");
+  EXPECT_EQ(loaded.settings.terminalNumber, 1);
+  EXPECT_EQ(loaded.settings.keyEscape, 27);
+  EXPECT_EQ(loaded.settings.dataDirectory, "");
+}
+
+TEST_F(SettingsFileTest, UnknownNameIsAWarning) {
+  LoadedSettings loaded = loadSettings(write("SharedWorkArray = 1\n"), "010101");
+  ASSERT_EQ(loaded.warnings.size(), 1u);
+  EXPECT_NE(loaded.warnings[0].find("SharedWorkArray"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, BadValuesNameFileLineAndField) {
+  struct Case {
+    std::string text;
+    std::string expected;  // part of the message after "file:line: "
+  };
+  const Case cases[] = {
+      {"FirmName = X\nTerminalNumber = 40000\n", ":2: field TerminalNumber"},
+      {"TerminalNumber = 7x\n", ":1: field TerminalNumber"},
+      {"\n\nClientKeyLength = 2.9\n", ":3: field ClientKeyLength"},
+      {"ClientKeyLength = 13\n", ":1: field ClientKeyLength"},
+      {"ClientKeyLength = 6.25\n", ":1: field ClientKeyLength"},
+      {"ValueColour = 32\n", ":1: field ValueColour"},
+      {"BackgroundColour = -1\n", ":1: field BackgroundColour"},
+      {"TodayDate = 13012\n", ":1: field TodayDate"},
+      {"PrinterNormalCodes = \\q\n", ":1: field PrinterNormalCodes"},
+      {"FirmName\n", ":1: not a Name = Value line"},
+  };
+  for (const Case& c : cases) {
+    try {
+      loadSettings(write(c.text), "010101");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const SettingsError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path_ + c.expected, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST_F(SettingsFileTest, MissingFileIsAnError) {
+  EXPECT_THROW(loadSettings(path_ + ".absent", "010101"), SettingsError);
+}
+
+TEST_F(SettingsFileTest, FormattedSettingsReadBackTheSame) {
+  Settings s;
+  s.terminalNumber = 12;
+  s.firmName = "BROWN, GREEN & PARTNERS";
+  s.clientKeyLength = 12.3f;
+  s.printerCompressedCodes = std::string("\x1b\x0f;#\\\r\n", 7);
+  s.dataDirectory = "/data/firm one/";
+  s.todayDate = "063099";
+  Settings back = loadSettings(write(formatSettings(s)), "010101").settings;
+  EXPECT_EQ(back.terminalNumber, 12);
+  EXPECT_EQ(back.firmName, s.firmName);
+  EXPECT_FLOAT_EQ(back.clientKeyLength, 12.3f);
+  EXPECT_EQ(back.printerCompressedCodes, s.printerCompressedCodes);
+  EXPECT_EQ(back.dataDirectory, s.dataDirectory);
+  EXPECT_EQ(back.todayDate, "063099");
+}
+
+TEST(ShellConstants, TerminalSuffixAndReportName) {
+  const std::pair<int, const char*> cases[] = {{5, "05"}, {0, "00"}, {7, "07"}, {100, "00"},
+                                               {123, "23"}, {-4, "04"}};
+  for (auto [number, suffix] : cases) EXPECT_EQ(terminalSuffix(number), suffix) << number;
+  Settings s;
+  s.terminalNumber = 7;
+  EXPECT_EQ(buildShellConstants(s).reportFileName, "REPORT07.TXT");
+}
+
+TEST(ShellConstants, KeyLengthSplitsIntoDigitsAndDecimals) {
+  struct Case {
+    float length;
+    int digits, decimals;
+  };
+  const Case cases[] = {{6.2f, 6, 2}, {4.0f, 4, 0}, {8.0f, 8, 0}, {12.3f, 12, 3},
+                        {3.0f, 3, 0}, {12.9f, 12, 9}, {10.1f, 10, 1}, {7.7f, 7, 7}};
+  for (const Case& c : cases) {
+    ClientKeySplit split = splitClientKeyLength(c.length);
+    EXPECT_EQ(split.digits, c.digits) << c.length;
+    EXPECT_EQ(split.decimals, c.decimals) << c.length;
+  }
+}
+
+TEST(DataFileNames, PrefixesAndTerminalFiles) {
+  Settings s;
+  s.dataDirectory = "/firm/";
+  s.archiveDirectory = "/archive/";
+  DataFileNames f = buildDataFileNames(s, "07");
+  EXPECT_EQ(f.clientKey, "/firm/qvclient.key");
+  EXPECT_EQ(f.feeArchive, "/archive/qvfarch.dta");
+  EXPECT_EQ(f.sortWork, "/firm/qvsort07.dta");
+  EXPECT_EQ(f.productivityWork, "/firm/qvprod07.tmp");
+  EXPECT_EQ(f.customisation, "mxcustom.dta");            // never the data directory
+  EXPECT_EQ(f.adjustmentVerification, "qvaver07.dta");  // current directory
+
+  s.dataDirectory = "";
+  s.archiveDirectory = "";
+  f = buildDataFileNames(s, "00");
+  EXPECT_EQ(f.fee, "qvfee.dta");
+  EXPECT_EQ(f.costArchive, "qvcarch.dta");
+}
+
+}  // namespace
+}  // namespace mx
+
+namespace mx {
+namespace {
+
+TEST(ExampleSettings, ShippedExampleLoadsCleanly) {
+  LoadedSettings loaded = loadSettings(MX_SOURCE_DIR "/mirvalex.example.ini", "010101");
+  EXPECT_TRUE(loaded.warnings.empty());
+  EXPECT_EQ(loaded.settings.todayDate, "122226");
+  EXPECT_EQ(loaded.settings.printerCompressedCodes, "\x1b\x0f");
+  EXPECT_EQ(loaded.settings.firmName, "SMITH, JONES & PARTNERS");
+}
+
+}  // namespace
+}  // namespace mx
