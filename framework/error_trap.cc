@@ -104,7 +104,8 @@ void ErrorTrap::CloseAllFiles() noexcept {
 }
 
 Failure failureFromException(const std::exception& e) {
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return Failure(kOutOfMemoryFailure, "", "out of memory");
+  if (dynamic_cast<const std::bad_alloc*>(&e))
+    return Failure(kOutOfMemoryFailure, "", "out of memory");
   return Failure(kInternalFailure, "", e.what());
 }
 

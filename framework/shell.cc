@@ -1,13 +1,13 @@
 #include "framework/shell.h"
 
-#include <CLI/CLI.hpp>
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <unistd.h>
 
 #include "framework/curses_terminal.h"
 #include "framework/virtual_terminal.h"

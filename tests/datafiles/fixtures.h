@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/failure.h"
+
 namespace mx::data::testing {
 
 using Bytes = std::vector<uint8_t>;
@@ -91,6 +93,17 @@ class RecordBuilder {
  private:
   Bytes bytes_;
 };
+
+// The failure number that `f` throws, 0 when it throws none.
+template <class F>
+int failureOf(F&& f) {
+  try {
+    f();
+  } catch (const mx::Failure& failure) {
+    return failure.number();
+  }
+  return 0;
+}
 
 inline Bytes concat(const std::vector<Bytes>& records) {
   Bytes all;

@@ -31,14 +31,7 @@ Bytes pattern(size_t records, size_t size) {
   return b;
 }
 
-int failureOf(auto&& f) {
-  try {
-    f();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::failureOf;
 
 TEST(RecordFileTest, MissingFilesAndPaths) {
   ScratchDir dir;

@@ -1,6 +1,11 @@
 // The curses backend in a real terminal: key translation, the frame characters and the menu.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -29,8 +34,42 @@ TEST(RealTerminal, KeysArriveAsEditorCodes) {
   }
   session.send("Escape");
   session.send("Escape");
-  for (int i = 0; i < 100 && !session.ended(); ++i) usleep(50000);
-  EXPECT_TRUE(session.ended());
+  EXPECT_TRUE(session.waitForEnd());
+  EXPECT_EQ(session.paneValue("#{alternate_on}"), "0");  // the terminal was given back
+}
+
+TEST(RealTerminal, SmallTerminalGetsAMessageInsteadOfTheScreen) {
+  TmuxSession session(kBin + "/mxkeys", ::testing::TempDir(), 70, 20);
+  ASSERT_TRUE(session.waitFor("at least 80 columns and 25 rows")) << session.screen();
+  EXPECT_EQ(session.screen().find("KEY TEST"), std::string::npos);
+}
+
+TEST(RealTerminal, TerminalIsRestoredAfterSignals) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV}) {
+    TmuxSession session(kBin + "/mxkeys", ::testing::TempDir());
+    ASSERT_TRUE(session.waitFor("< KEY TEST >")) << session.screen();
+    ASSERT_EQ(session.paneValue("#{alternate_on}"), "1");
+    ::kill(std::stoi(session.paneValue("#{pane_pid}")), sig);
+    ASSERT_TRUE(session.waitForEnd()) << sig;
+    // A program killed without restoring (SIGKILL) leaves the alternate screen on.
+    EXPECT_EQ(session.paneValue("#{alternate_on}"), "0") << sig;
+  }
+}
+
+TEST(ProgramStart, BadSettingsStopBeforeTheScreenWithExitCode2) {
+  std::string dir = ::testing::TempDir() + "/e2e_bad_settings";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/bad.ini") << "FirmName = X\nValueColour = 40\n";
+  FILE* pipe = ::popen((kBin + "/mxsub --settings " + dir + "/bad.ini 2>&1").c_str(), "r");
+  ASSERT_TRUE(pipe);
+  char buf[512] = {};
+  size_t n = std::fread(buf, 1, sizeof buf - 1, pipe);
+  int status = ::pclose(pipe);
+  std::string out(buf, n);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(out.find(dir + "/bad.ini:2: field ValueColour"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b"), std::string::npos) << "the screen was touched";
+  std::filesystem::remove_all(dir);
 }
 
 TEST(RealTerminal, MenuShowsTheFunctionsAndLeavesOnQ) {
@@ -44,8 +83,7 @@ TEST(RealTerminal, MenuShowsTheFunctionsAndLeavesOnQ) {
   EXPECT_NE(screen.find("RECAP OF HOURS REPORT"), std::string::npos);
   EXPECT_NE(screen.find("PRODUCTIVITY REPORT BY ATTORNEY"), std::string::npos);
   session.send("q", true);
-  for (int i = 0; i < 100 && !session.ended(); ++i) usleep(50000);
-  EXPECT_TRUE(session.ended());
+  EXPECT_TRUE(session.waitForEnd());
   std::filesystem::remove_all(dir);
 }
 

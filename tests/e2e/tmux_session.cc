@@ -34,11 +34,16 @@ std::string quote(const std::string& s) {
   return out + "'";
 }
 
+int nextSessionNumber = 1;  // each session its own tmux server, never a dying one
+
 }  // namespace
 
-TmuxSession::TmuxSession(const std::string& command, const std::string& directory)
-    : socket_("mx-e2e-" + std::to_string(::getpid())), name_("e2e") {
-  tmux("-f /dev/null new-session -d -x 80 -y 25 -s " + name_ + " -c " + quote(directory) + " " +
+TmuxSession::TmuxSession(const std::string& command, const std::string& directory, int columns,
+                         int rows)
+    : socket_("mx-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(nextSessionNumber++)),
+      name_("e2e") {
+  tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
+       std::to_string(rows) + " -s " + name_ + " -c " + quote(directory) + " " +
        quote("TERM=tmux-256color exec " + command));
   tmux("set-option -t " + name_ + " remain-on-exit on");
 }
@@ -64,8 +69,18 @@ bool TmuxSession::waitFor(const std::string& text, int timeoutMs) {
   return false;
 }
 
-bool TmuxSession::ended() {
-  return tmux("display-message -p -t " + name_ + " '#{pane_dead}'").find('1') == 0;
+// The pane dies when the program has closed its terminal, that is, when it has ended.
+bool TmuxSession::ended() { return paneValue("#{pane_dead}") == "1"; }
+
+bool TmuxSession::waitForEnd() {
+  for (int i = 0; i < 100 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return ended();
+}
+
+std::string TmuxSession::paneValue(const std::string& format) {
+  std::string value = tmux("display-message -p -t " + name_ + " " + quote(format));
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  return value;
 }
 
 }  // namespace mx::e2e

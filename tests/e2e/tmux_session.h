@@ -10,7 +10,8 @@ namespace mx::e2e {
 class TmuxSession {
  public:
   // Starts `command` (run by the shell in `directory`) with TERM=tmux-256color.
-  TmuxSession(const std::string& command, const std::string& directory);
+  TmuxSession(const std::string& command, const std::string& directory, int columns = 80,
+              int rows = 25);
   ~TmuxSession();
 
   // tmux key names ("F3", "Home", "C-Left", "Escape", "Enter") or literal text with `literal`.
@@ -20,6 +21,10 @@ class TmuxSession {
   bool waitFor(const std::string& text, int timeoutMs = 5000);
   // Whether the program has ended (the pane is dead).
   bool ended();
+  // Waits up to a few seconds for the program to end.
+  bool waitForEnd();
+  // A tmux format value of the pane, e.g. "#{pane_pid}" or "#{alternate_on}".
+  std::string paneValue(const std::string& format);
 
  private:
   std::string tmux(const std::string& args);

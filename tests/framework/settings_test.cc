@@ -15,7 +15,9 @@ class SettingsFileTest : public ::testing::Test {
     return path_;
   }
   void TearDown() override { std::filesystem::remove(path_); }
-  std::string path_ = ::testing::TempDir() + "/settings_test.ini";
+  // Tests run in parallel processes: one file per test.
+  std::string path_ = ::testing::TempDir() + "/settings_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
 };
 
 TEST_F(SettingsFileTest, ReadsFieldsEscapesAndComments) {

@@ -19,7 +19,8 @@ class MenuFiles : public ::testing::Test {
     std::ofstream(path) << text;
     return path;
   }
-  std::string dir_ = ::testing::TempDir() + "/menu_test";
+  std::string dir_ = ::testing::TempDir() + "/menu_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
 };
 
 TEST_F(MenuFiles, KeyLengthComesFromTheThirdItemOfLineTwo) {

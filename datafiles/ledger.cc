@@ -1,0 +1,248 @@
+#include "datafiles/ledger.h"
+
+#include <cstring>
+
+#include "datafiles/transactions.h"
+#include "framework/failure.h"
+
+namespace mx::data {
+
+namespace {
+
+struct DueField {
+  size_t billed;
+  size_t due;
+  bool single;
+};
+
+DueField dueField(DueCategory category) {
+  switch (category) {
+    case DueCategory::kFees:
+      return {49, 57, false};
+    case DueCategory::kExpenses:
+      return {89, 97, false};
+    case DueCategory::kAdvances:
+      return {129, 137, false};
+    case DueCategory::kFinanceCharge:
+      return {193, 201, false};
+    case DueCategory::kFeeTax:
+      return {169, 173, true};
+    case DueCategory::kExpenseTax:
+      return {177, 181, true};
+    case DueCategory::kAdvanceTax:
+      return {185, 189, true};
+  }
+  return {49, 57, false};
+}
+
+template <class R, class Change>
+void changeEach(RecordFile& file, const std::vector<int64_t>& records, Change change) {
+  for (int64_t n : records) {
+    R r = file.read<R>(n);
+    change(r);
+    file.rewrite(n, r);
+  }
+}
+
+void writeNumber(RecordFile& file, int64_t n, double number) {
+  uint8_t bytes[8];
+  encodeMbfDouble(number, bytes);
+  file.writeBytes(n, 0, bytes, 8);
+}
+
+}  // namespace
+
+std::string_view writeOffCategoryCode(DueCategory category) {
+  switch (category) {
+    case DueCategory::kFees:
+      return "F ";
+    case DueCategory::kExpenses:
+      return "E ";
+    case DueCategory::kAdvances:
+      return "A ";
+    case DueCategory::kFinanceCharge:
+      return "FC";
+    case DueCategory::kFeeTax:
+      return "FT";
+    case DueCategory::kExpenseTax:
+      return "ET";
+    case DueCategory::kAdvanceTax:
+      return "AT";
+  }
+  return "  ";
+}
+
+LedgerRecord LedgerRecord::blankHeader() {
+  LedgerRecord h(' ');
+  h.setLedgerCount(0);
+  h.clearChanges();
+  return h;
+}
+
+bool LedgerRecord::isEntry() const {
+  char k = entryKind();
+  return k == 'R' || k == 'F' || k == 'C' || k == 'W';
+}
+
+double LedgerRecord::billed(DueCategory category) const {
+  DueField f = dueField(category);
+  return f.single ? mbfSingle(f.billed) : mbfDouble(f.billed);
+}
+
+double LedgerRecord::due(DueCategory category) const {
+  DueField f = dueField(category);
+  return f.single ? mbfSingle(f.due) : mbfDouble(f.due);
+}
+
+void LedgerRecord::setDue(DueCategory category, double cents) {
+  DueField f = dueField(category);
+  if (f.single) {
+    setMbfSingle(f.due, cents);
+  } else {
+    setMbfDouble(f.due, cents);
+  }
+}
+
+LedgerRecord makeWriteOffEntry(double clientNumber, std::string_view date, DueCategory category,
+                               int64_t applyToStatement, double amount) {
+  LedgerRecord r(0);
+  r.setClientNumber(clientNumber);
+  r.setEntryStatus('P');
+  r.setDate(date);
+  r.setTextAt(15, 4, "0000");
+  r.setTextAt(19, 6, "MMDDYY");
+  r.setEntryKind('W');
+  r.setWriteOffCategory(writeOffCategoryCode(category));
+  r.setApplyToStatement(applyToStatement);
+  r.setEntryAmount(amount);
+  r.setProgressFlag(' ');
+  return r;
+}
+
+LedgerRecord readLedgerHeader(const RecordFile& ledger) {
+  if (ledger.byteLength() == 0) return LedgerRecord::blankHeader();
+  return ledger.read<LedgerRecord>(1);
+}
+
+void writeLedgerHeader(RecordFile& ledger, LedgerRecord& header) { ledger.rewrite(1, header); }
+
+std::vector<int64_t> ledgerChain(const RecordFile& ledger, int64_t head) {
+  return followChain(ledger, head, 210, "NextEntry");
+}
+
+std::vector<int64_t> ledgerChainBackward(const RecordFile& ledger, int64_t start) {
+  return followChain(ledger, start, 218, "PreviousEntry");
+}
+
+int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecord& client,
+                           LedgerRecord& record) {
+  int64_t count = header.ledgerCount() + 1;
+  int64_t n = count + 1;
+  int64_t tail = client.ledgerTail();
+  if (tail > 0) {
+    ledger.checkPointer(tail, "client LedgerTail");
+    LedgerRecord last = ledger.read<LedgerRecord>(tail);
+    last.setNextEntry(n);
+    ledger.rewrite(tail, last);
+  }
+  record.setNextEntry(0);
+  record.setPreviousEntry(tail);
+  if (n == 2 && ledger.byteLength() == 0) {
+    // No header on file yet: it must exist before record 2 can be written.
+    LedgerRecord blank = LedgerRecord::blankHeader();
+    ledger.write(1, blank);
+  }
+  ledger.write(n, record);
+  header.setLedgerCount(count);
+  if (client.ledgerHead() == 0) client.setLedgerHead(n);
+  client.setLedgerTail(n);
+  return n;
+}
+
+AllocationRecord AllocationRecord::blank() {
+  AllocationRecord r(0);
+  r.setAllocationCode("");
+  r.clearChanges();
+  return r;
+}
+
+std::optional<int64_t> AllocationRecord::timekeeperNumber() const {
+  std::string code = trimRight(allocationCode());
+  if (code.empty()) return std::nullopt;
+  for (char c : code) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  return parseLeadingDigits(code);
+}
+
+double AllocationRecord::openAmount() const {
+  return roundHundredths(amountA() - writtenOff3() - amountB());
+}
+
+void AllocationRecord::addWriteOff(double cents) {
+  setWrittenOff(writtenOff1() + cents, writtenOff2() + cents, writtenOff3() + cents);
+}
+
+std::vector<int64_t> allocationChain(const RecordFile& allocation, int64_t head) {
+  return followChain(allocation, head, 91, "next allocation pointer", 1);
+}
+
+BillToRecord BillToRecord::blank() {
+  BillToRecord r(' ');
+  r.setClientNumber(0);
+  r.clearChanges();
+  return r;
+}
+
+void markClientRecordsDeleted(const ClientChainFiles& files, const ClientRecord& client) {
+  if (files.fee) {
+    changeEach<FeeEntry>(*files.fee, clientChain(*files.fee, client.feeHead()),
+                         [](FeeEntry& e) { e.setHoldStatus('D'); });
+  }
+  if (files.cost) {
+    changeEach<CostEntry>(*files.cost, clientChain(*files.cost, client.costHead()),
+                          [](CostEntry& e) { e.setHoldStatus('D'); });
+  }
+  if (files.ledger) {
+    changeEach<LedgerRecord>(*files.ledger, ledgerChain(*files.ledger, client.ledgerHead()),
+                             [](LedgerRecord& r) { r.setEntryStatus('D'); });
+  }
+  if (files.allocation) {
+    changeEach<AllocationRecord>(*files.allocation,
+                                 allocationChain(*files.allocation, client.allocationHead()),
+                                 [](AllocationRecord& r) { r.markDeleted(); });
+  }
+  if (files.billTo && client.billToRecord() > 0) {
+    files.billTo->checkPointer(client.billToRecord(), "client BillToRecord");
+    changeEach<BillToRecord>(*files.billTo, {client.billToRecord()},
+                             [](BillToRecord& r) { r.markDeleted(); });
+  }
+}
+
+void writeClientNumberInChains(const ClientChainFiles& files, const ClientRecord& client,
+                               double number) {
+  if (files.fee) {
+    for (int64_t n : clientChain(*files.fee, client.feeHead())) writeNumber(*files.fee, n, number);
+  }
+  if (files.cost) {
+    for (int64_t n : clientChain(*files.cost, client.costHead())) {
+      writeNumber(*files.cost, n, number);
+    }
+  }
+  if (files.allocation) {
+    for (int64_t n : allocationChain(*files.allocation, client.allocationHead())) {
+      writeNumber(*files.allocation, n, number);
+    }
+  }
+  if (files.ledger) {
+    for (int64_t n : ledgerChain(*files.ledger, client.ledgerHead())) {
+      writeNumber(*files.ledger, n, number);
+    }
+  }
+  if (files.billTo && client.billToRecord() > 0) {
+    files.billTo->checkPointer(client.billToRecord(), "client BillToRecord");
+    writeNumber(*files.billTo, client.billToRecord(), number);
+  }
+}
+
+}  // namespace mx::data

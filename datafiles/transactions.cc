@@ -1,0 +1,265 @@
+#include "datafiles/transactions.h"
+
+#include <cmath>
+
+#include "datafiles/code_tables.h"
+#include "framework/failure.h"
+
+namespace mx::data {
+
+namespace {
+
+char lastCharacter(const std::string& field) { return field.empty() ? ' ' : field.back(); }
+
+std::string lastCharacters(const std::string& field, size_t n) {
+  return field.size() <= n ? field : field.substr(field.size() - n);
+}
+
+// MMDDYY from a 7-character archive date whose characters 2 to 7 hold it.
+std::string archiveDate(const std::string& field) { return field.substr(1, 6); }
+
+// The billing and transaction codes are copied as the archive holds them (characters, not
+// numbers), hence their offsets in the WIP layout.
+template <class Entry>
+void archiveCommon(const ArchiveRecord& record, bool useStatementDate, int decimals,
+                   size_t billingCodeOffset, size_t transactionCodeOffset, Entry& entry) {
+  entry.setClientNumber(clientNumberFromText(record.clientNumberText(), decimals));
+  entry.setEntryDate(archiveDate(useStatementDate ? record.statementDateText()
+                                                  : record.transactionDateText()));
+  entry.setTextAt(billingCodeOffset, 1, std::string(1, lastCharacter(record.billingCodeText())));
+  entry.setRateCode(lastCharacter(record.rateCodeText()));
+  entry.setEntryType(lastCharacter(record.entryTypeText()));
+  entry.setTaxCode(lastCharacter(record.taxCodeText()));
+  entry.setSourceCode(lastCharacter(record.sourceCodeText()));
+  entry.setTextAt(transactionCodeOffset, 3, lastCharacters(record.transactionCodeText(), 3));
+  entry.setAmount(std::floor(parseDecimal(record.amountText()) * 100 + 0.5));
+  entry.setHoldStatus('A');
+  entry.setFirstDescriptionLine(0);
+  entry.setClientRecordNumber(0);
+  entry.setNextClientEntry(0);
+}
+
+// Appends after the last entry of a chain; the fee and cost files differ only in their layout.
+template <class Entry>
+void linkAfter(RecordFile& file, int64_t tail, int64_t record) {
+  file.checkPointer(tail, "client chain tail");
+  Entry last = file.read<Entry>(tail);
+  last.setNextClientEntry(record);
+  file.rewrite(tail, last);
+}
+
+}  // namespace
+
+FeeEntry FeeEntry::blank() {
+  FeeEntry e(' ');
+  for (size_t offset : {0, 23, 31, 41, 52, 60}) e.setMbfDouble(offset, 0);
+  e.setMbfSingle(68, 0);
+  e.clearChanges();
+  return e;
+}
+
+CostEntry CostEntry::blank() {
+  CostEntry e(' ');
+  for (size_t offset : {0, 20, 30, 38}) e.setMbfDouble(offset, 0);
+  e.setMbfSingle(46, 0);
+  e.clearChanges();
+  return e;
+}
+
+DescriptionLine DescriptionLine::blank() {
+  DescriptionLine d(' ');
+  d.setNextLine(0);
+  d.clearChanges();
+  return d;
+}
+
+FeeEntry readFeeEntry(const RecordFile& fee, int64_t n) { return fee.read<FeeEntry>(n); }
+CostEntry readCostEntry(const RecordFile& cost, int64_t n) { return cost.read<CostEntry>(n); }
+
+int64_t entryDateKey(const FeeEntry& entry) { return dateKey(entry.entryDate()); }
+int64_t entryDateKey(const CostEntry& entry) { return dateKey(entry.entryDate()); }
+
+std::string formatClientNumber(double value, int decimals) {
+  double magnitude = std::fabs(value);
+  std::string digits = std::to_string(static_cast<long long>(std::floor(magnitude + 0.5)));
+  if (decimals > 0) {
+    if (digits.size() < static_cast<size_t>(decimals) + 1) {
+      digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    }
+    digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
+  }
+  if (value < 0) digits.insert(0, "-");
+  if (digits.size() >= 12) return digits.substr(digits.size() - 12);
+  return std::string(12 - digits.size(), ' ') + digits;
+}
+
+double clientNumberFromText(std::string_view text, int decimals) {
+  return std::floor(parseDecimal(text) * std::pow(10.0, decimals) + 0.5);
+}
+
+std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first) {
+  std::vector<std::string> lines;
+  ChainGuard guard(descriptions, "next line");
+  int64_t next = first;
+  int64_t from = 0;
+  while (next != 0) {
+    guard.visit(next, from);
+    DescriptionLine line = descriptions.read<DescriptionLine>(next);
+    lines.push_back(line.line());
+    from = next;
+    next = line.nextLine();
+  }
+  return lines;
+}
+
+namespace {
+
+template <class Entry>
+std::vector<std::string> entryDescription(const Entry& entry, const RecordFile& descriptions,
+                                          const RecordFile& codes,
+                                          const RecordFile& codeDescriptions) {
+  if (entry.firstDescriptionLine() != 0) {
+    return descriptionChain(descriptions, entry.firstDescriptionLine());
+  }
+  std::vector<std::string> lines;
+  for (StandardLine& line :
+       standardDescriptionLines(codes, codeDescriptions, entry.transactionCode())) {
+    lines.push_back(std::move(line.text));
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> descriptionLines(const FeeEntry& entry, const RecordFile& descriptions,
+                                          const RecordFile& codes,
+                                          const RecordFile& codeDescriptions) {
+  return entryDescription(entry, descriptions, codes, codeDescriptions);
+}
+
+std::vector<std::string> descriptionLines(const CostEntry& entry, const RecordFile& descriptions,
+                                          const RecordFile& codes,
+                                          const RecordFile& codeDescriptions) {
+  return entryDescription(entry, descriptions, codes, codeDescriptions);
+}
+
+std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head) {
+  if (wip.recordSize() == FeeEntry::kRecordSize) {
+    return followChain(wip, head, FeeEntry::kNextClientEntryOffset, "NextClientEntry");
+  }
+  if (wip.recordSize() == CostEntry::kRecordSize) {
+    return followChain(wip, head, CostEntry::kNextClientEntryOffset, "NextClientEntry");
+  }
+  throw Failure(kBadFileMode, wip.path(), "not a fee or cost file");
+}
+
+int64_t readArchiveCount(const RecordFile& archive) {
+  if (archive.recordCount() < 1) return 0;
+  return archive.read<ArchiveRecord>(1).archiveCount();
+}
+
+ArchiveRecord readArchiveRecord(const RecordFile& archive, int64_t n) {
+  return archive.read<ArchiveRecord>(n);
+}
+
+void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int decimals,
+                    FeeEntry& entry) {
+  archiveCommon(record, useStatementDate, decimals, 17, 19, entry);
+  int64_t timekeeper = parseLeadingDigits(record.timekeeperText()) % 1000;
+  entry.setTimekeeperNumber(timekeeper);
+  entry.setTextAt(49, 3, lastCharacters(record.categoryText(), 3));
+  entry.setHours(parseDecimal(record.hoursText()) * 100);
+  entry.setHourlyRate(parseDecimal(record.rateText()) * 100);
+  entry.setDeletedFlag(' ');
+}
+
+void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int decimals,
+                    CostEntry& entry) {
+  archiveCommon(record, useStatementDate, decimals, 14, 16, entry);
+  entry.setStatementNumber(lastCharacters(record.statementNumberText(), 4));
+  entry.setCostKind(lastCharacter(record.costKindText()));
+  entry.setDeletedFlag(' ');
+}
+
+ArchiveReader::ArchiveReader(const RecordFile& archive)
+    : reader_(archive, 2, readArchiveCount(archive) + 1) {}
+
+bool ArchiveReader::next() {
+  lines_.clear();
+  // Find the entry: the pending record read ahead, or the next that is not a description.
+  while (!havePending_) {
+    if (!reader_.next()) return false;
+    ArchiveRecord r = reader_.record<ArchiveRecord>();
+    if (r.isDescription()) continue;
+    pending_ = r;
+    pendingNumber_ = reader_.recordNumber();
+    havePending_ = true;
+  }
+  entry_ = pending_;
+  recordNumber_ = pendingNumber_;
+  havePending_ = false;
+  while (reader_.next()) {
+    ArchiveRecord r = reader_.record<ArchiveRecord>();
+    if (!r.isDescription()) {
+      pending_ = r;
+      pendingNumber_ = reader_.recordNumber();
+      havePending_ = true;
+      break;
+    }
+    lines_.push_back(r.descriptionLine());
+  }
+  return true;
+}
+
+int64_t appendDescriptionLines(RecordFile& descriptions, int64_t& count,
+                               const std::vector<std::string>& lines) {
+  int64_t next = 0;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    DescriptionLine record = DescriptionLine::blank();
+    record.setLine(*line);
+    record.setNextLine(next);
+    int64_t n = count + 1;
+    descriptions.write(n, record);
+    count = n;
+    next = n;
+  }
+  return next;
+}
+
+int64_t appendDescriptionLines(RecordFile& descriptions, IndexHeader& header,
+                               const std::vector<std::string>& lines) {
+  int64_t count = header.feeDescriptionCount();
+  int64_t first = appendDescriptionLines(descriptions, count, lines);
+  if (!lines.empty()) header.setFeeDescriptionCount(count);
+  return first;
+}
+
+int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client,
+                       FeeEntry& entry) {
+  int64_t n = header.feeRecordCount() + 1;
+  entry.setNextClientEntry(0);
+  fee.write(n, entry);
+  header.setFeeRecordCount(n);
+  if (client.feeTail() > 0) linkAfter<FeeEntry>(fee, client.feeTail(), n);
+  client.setFeeTail(n);
+  if (client.feeHead() == 0) client.setFeeHead(n);
+  client.setFeeEntryCount(client.feeEntryCount() + 1);
+  return n;
+}
+
+int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& client,
+                        CostEntry& entry) {
+  int64_t n = header.costRecordCount() + 1;
+  std::vector<int64_t> chain = clientChain(cost, client.costHead());
+  entry.setNextClientEntry(0);
+  cost.write(n, entry);
+  header.setCostRecordCount(n);
+  if (chain.empty()) {
+    client.setCostHead(n);
+  } else {
+    linkAfter<CostEntry>(cost, chain.back(), n);
+  }
+  return n;
+}
+
+}  // namespace mx::data

@@ -1,0 +1,83 @@
+// Verification files of the verification-list program, one set per terminal: the fee and cost
+// entry verification files (qvfverNN.dta, qveverNN.dta in the data directory), kept by the entry
+// programs and emptied here on request, and the adjustment verification files (qvwverNN.dta in
+// the data directory, qvaverNN.dta in the current directory), text lines appended per adjusted
+// client and printed later.
+//
+// EntryVerificationFile, 14-byte records. Record 1: VerificationCount, digits right-aligned in
+// 7 characters; 7 bytes kept. Records 2..N+1, VerificationRecord:
+//   OFFSET WIDTH ENCODING  FIELD
+//        0     1 char      ChangeKind ("A" added, "C" changed, "D" deleted)
+//        1     5 digits    EntryReference
+//        6     8 double    EntryRecord (record in qvfee.dta or qvexp.dta; below 1: ignored)
+// AdjustmentVerificationFile: text lines ending in CR LF.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafiles/record_file.h"
+
+namespace mx::data {
+
+class VerificationRecord : public FixedRecord<14> {
+ public:
+  using FixedRecord::FixedRecord;
+  // Header (record 1).
+  static VerificationRecord blankHeader();  // "      0" and blanks
+  int64_t verificationCount() const { return count(0, 7); }
+  void setVerificationCount(int64_t n) { setCount(0, 7, n); }
+
+  char changeKind() const { return character(0); }
+  void setChangeKind(char c) { setCharacter(0, c); }
+  std::string entryReference() const { return textAt(1, 5); }
+  void setEntryReference(std::string_view v) { setText(1, 5, v); }
+  // The entry's record number; -1 when the stored value is not a record number.
+  int64_t entryRecord() const { return pointer(6); }
+  void setEntryRecord(int64_t r) { setPointer(6, r); }
+  bool ignored() const { return entryRecord() < 1; }
+};
+
+// Opens an entry verification file read-write, creating it empty when missing.
+RecordFile openEntryVerificationFile(const std::string& path);
+// VerificationCount; 0 for a file without a header.
+int64_t readVerificationCount(const RecordFile& file);
+// Verification record i (1..N): record i + 1.
+VerificationRecord readVerificationRecord(const RecordFile& file, int64_t i);
+// Rewrites the count as "      0"; the data records stay in the file.
+void emptyVerificationList(RecordFile& file);
+// Appends a record at N + 2 and raises the count (the entry programs' side, for tests and demo).
+void appendVerificationRecord(RecordFile& file, VerificationRecord& record);
+
+// A text file of report lines opened for appending (created when missing), kept open for the
+// blocks of one run of the adjustment function.
+class AdjustmentVerificationWriter {
+ public:
+  explicit AdjustmentVerificationWriter(std::string path);
+  ~AdjustmentVerificationWriter();
+  AdjustmentVerificationWriter(const AdjustmentVerificationWriter&) = delete;
+  AdjustmentVerificationWriter& operator=(const AdjustmentVerificationWriter&) = delete;
+  // Writes `line` and CR LF.
+  void writeLine(std::string_view line);
+  void close();
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+};
+
+// Size in bytes; 0 when the file is missing.
+uint64_t adjustmentVerificationSize(const std::string& path);
+// A file shorter than 2 bytes counts as empty.
+bool adjustmentVerificationIsEmpty(const std::string& path);
+// The lines without their line ends.
+std::vector<std::string> readAdjustmentVerificationLines(const std::string& path);
+// A client line: the numeric value of its first 12 characters is above 0.
+bool isAdjustmentClientLine(std::string_view line);
+// Removes the file; a missing file is not an error.
+void deleteAdjustmentVerificationFile(const std::string& path);
+
+}  // namespace mx::data

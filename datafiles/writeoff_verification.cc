@@ -1,0 +1,45 @@
+#include "datafiles/writeoff_verification.h"
+
+namespace mx::data {
+
+WriteOffVerificationRecord WriteOffVerificationRecord::blank() {
+  WriteOffVerificationRecord r(0);
+  r.setWriteOffDate("");
+  r.setStatementNumber(0);
+  r.clearChanges();
+  return r;
+}
+
+WriteOffVerificationRecord WriteOffVerificationRecord::blankHeader() {
+  WriteOffVerificationRecord h(' ');
+  h.setVerificationCount(0);
+  h.clearChanges();
+  return h;
+}
+
+RecordFile openWriteOffVerificationFile(const std::string& path) {
+  return RecordFile(path, WriteOffVerificationRecord::kRecordSize, Access::kReadWrite,
+                    Creation::kCreate);
+}
+
+int64_t readWriteOffVerificationCount(const RecordFile& file) {
+  if (file.recordCount() < 1) return 0;
+  return file.read<WriteOffVerificationRecord>(1).verificationCount();
+}
+
+WriteOffVerificationRecord readWriteOffVerificationRecord(const RecordFile& file, int64_t i) {
+  return file.read<WriteOffVerificationRecord>(i + 1);
+}
+
+int64_t WriteVerificationRecord(RecordFile& file, WriteOffVerificationRecord& record) {
+  WriteOffVerificationRecord header = file.recordCount() >= 1
+                                          ? file.read<WriteOffVerificationRecord>(1)
+                                          : WriteOffVerificationRecord::blankHeader();
+  int64_t n = header.verificationCount() + 1;
+  header.setVerificationCount(n);
+  file.rewrite(1, header);
+  file.write(n + 1, record);
+  return n + 1;
+}
+
+}  // namespace mx::data

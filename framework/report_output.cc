@@ -1,0 +1,444 @@
+#include "framework/report_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace mx {
+
+namespace {
+
+// Report files are written in blocks of this size; the printer gets every line as it ends.
+constexpr size_t kFileBlock = 64 * 1024;
+constexpr const char* kPressAnyKey = "DEPRESS ANY KEY TO CONTINUE";
+
+bool hasDirectoryPart(std::string_view name) {
+  return name.find_first_of("\\:/") != std::string_view::npos;
+}
+
+bool isDevicePath(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
+
+
+// A heading text's column: the whole number nearest to width / 2 - length / 2, halves up.
+int centredColumn(int width, size_t length) {
+  return static_cast<int>(std::floor(width * 0.5 - static_cast<double>(length) * 0.5 + 0.5));
+}
+
+}  // namespace
+
+int ChannelIo::Open(const std::string& path, int flags, int mode) {
+  int fd = ::open(path.c_str(), flags, mode);
+  return fd < 0 ? -errno : fd;
+}
+
+long ChannelIo::Write(int fd, const char* data, size_t size) {
+  ssize_t n = ::write(fd, data, size);
+  return n < 0 ? -errno : static_cast<long>(n);
+}
+
+int ChannelIo::Close(int fd) { return ::close(fd) < 0 ? -errno : 0; }
+
+std::string reportFilePath(const std::string& name, const std::string& dataDirectory) {
+  return hasDirectoryPart(name) ? name : dataDirectory + name;
+}
+
+std::string normaliseReportFileName(std::string_view typed) {
+  std::string name(typed.substr(0, typed.find(' ')));
+  size_t last = name.find_last_of("\\:/");
+  for (size_t i = last == std::string::npos ? 0 : last + 1; i < name.size(); ++i)
+    if (name[i] >= 'a' && name[i] <= 'z') name[i] = static_cast<char>(name[i] - 32);
+  return name;
+}
+
+namespace {
+// The number's own characters: digits, the point before the last `decimals` digits (with a zero
+// in front of it when nothing else is), and the sign.
+std::string unpaddedNumber(double units, int decimals) {
+  char digits[400];
+  double magnitude = std::fabs(units);
+  char* end;
+  if (magnitude < 1e18) {
+    end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(magnitude)).ptr;
+  } else {
+    end = digits + std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+  }
+  std::string text;
+  text.reserve(static_cast<size_t>(end - digits) + static_cast<size_t>(decimals) + 3);
+  if (units < 0) text += '-';
+  size_t length = static_cast<size_t>(end - digits);
+  size_t d = static_cast<size_t>(std::max(decimals, 0));
+  if (d == 0) {
+    text.append(digits, length);
+  } else if (length > d) {
+    text.append(digits, length - d);
+    text += '.';
+    text.append(end - d, d);
+  } else {
+    text += "0.";
+    text.append(d - length, '0');
+    text.append(digits, length);
+  }
+  return text;
+}
+
+std::string padLeft(std::string text, int width) {
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+}  // namespace
+
+int reportNumberLength(double units, int decimals) {
+  return static_cast<int>(unpaddedNumber(units, decimals).size());
+}
+
+std::string formatReportNumber(double units, int width, int decimals) {
+  return padLeft(unpaddedNumber(units, decimals), width);
+}
+
+ReportOutput::ReportOutput(Shell& shell, const ReportProfile& profile)
+    : shell_(shell),
+      screen_(shell.screen()),
+      terminal_(shell.terminal()),
+      settings_(shell.settings()),
+      trap_(shell.trap()),
+      profile_(profile),
+      io_(std::make_shared<ChannelIo>()) {
+  options_.reportFileName = shell.constants().reportFileName;
+}
+
+ReportOutput::~ReportOutput() { closeQuietly(); }
+
+int ReportOutput::linesPerPage() const {
+  return printerReady() ? profile_.printerLinesPerPage : profile_.screenLinesPerPage;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Channel
+
+void ReportOutput::SetHeading(std::string title, std::string date, int width) {
+  title_ = std::move(title);
+  date_ = std::move(date);
+  width_ = width;
+}
+
+void ReportOutput::RestartPages() {
+  pageNumber_ = 0;
+  lineCount_ = 0;
+}
+
+void ReportOutput::OpenReportOutput() {
+  RestartPages();
+  escape_ = false;
+  channelColumn_ = 1;
+  screenColumn_ = terminal_.column();
+  trap_.setDestination(options_.destination);
+  if (!toChannel()) return;
+  if (channelOpen_) CloseReportOutput();
+  if (isPrinter()) {
+    path_ = settings_.printerDevice;
+    // A printer spooler behind a pipe may go away; its write then fails instead of ending us.
+    std::signal(SIGPIPE, SIG_IGN);
+  } else {
+    path_ = reportFilePath(options_.reportFileName, settings_.dataDirectory);
+  }
+  lineEnd_ = printerReady() ? "\r\n" : "\n";
+  pending_.clear();
+  pending_.reserve(kFileBlock + 512);
+  written_ = 0;
+  openedOnce_ = false;
+  lastWriteFailed_ = false;
+  trap_.run(isPrinter() ? framework_location::kOpenPrinter : framework_location::kOpenReportFile,
+            [this] { openChannel(); });
+  channelOpen_ = true;
+  registration_ = OpenFileRegistration(trap_, [this] { closeQuietly(); });
+}
+
+void ReportOutput::openChannel() {
+  int flags = O_WRONLY | O_CLOEXEC;
+  if (isPrinter()) {
+    // Non-blocking only for the open, so that a pipe without its spooler fails instead of hanging.
+    flags |= O_NONBLOCK;
+    if (!isDevicePath(path_)) flags |= O_CREAT;
+    flags |= openedOnce_ ? O_APPEND : O_TRUNC;
+  } else {
+    flags |= O_CREAT | O_TRUNC;
+  }
+  int fd = io_->Open(path_, flags, 0666);
+  if (fd < 0) raiseChannelFailure(-fd);
+  if (isPrinter()) {
+    int current = ::fcntl(fd, F_GETFL);
+    if (current >= 0) ::fcntl(fd, F_SETFL, current & ~O_NONBLOCK);
+  }
+  fd_ = fd;
+  openedOnce_ = true;
+}
+
+void ReportOutput::raiseChannelFailure(int err) {
+  if (isPrinter()) {
+    // Conditions of the printer that the user can fix: retried from the recoverable path.
+    int number = 0;
+    switch (err) {
+      case ENOENT:
+        if (isDevicePath(path_)) number = kDeviceFault;  // a printer that is not plugged in
+        break;
+      case ENODEV:
+      case ENXIO:
+      case EBUSY:
+      case EAGAIN:
+      case EIO:
+      case EPIPE:
+      case ECONNRESET:
+        number = kDeviceFault;
+        break;
+      case ETIMEDOUT:
+        number = kDeviceTimeout;
+        break;
+      case ENOSPC:
+        number = kOutOfPaper;
+        break;
+      default:
+        break;
+    }
+    if (number != 0) throw Failure(number, path_, std::strerror(err));
+  }
+  throw failureFromErrno(err, path_);
+}
+
+void ReportOutput::drainOnce() {
+  while (written_ < pending_.size()) {
+    if (fd_ < 0) openChannel();  // the printer after a failed write
+    long n = io_->Write(fd_, pending_.data() + written_, pending_.size() - written_);
+    if (n == -EINTR) continue;
+    if (n <= 0) {
+      lastWriteFailed_ = true;
+      int err = n == 0 ? EIO : static_cast<int>(-n);
+      if (isPrinter()) {
+        // A device that went away needs a fresh open; the rest of the line follows it.
+        io_->Close(fd_);
+        fd_ = -1;
+      }
+      raiseChannelFailure(err);
+    }
+    lastWriteFailed_ = false;
+    written_ += static_cast<size_t>(n);
+  }
+}
+
+void ReportOutput::drain() {
+  if (written_ < pending_.size()) {
+    trap_.run(
+        isPrinter() ? framework_location::kWritePrinter : framework_location::kWriteReportFile,
+        [this] { drainOnce(); });
+  }
+  pending_.clear();
+  written_ = 0;
+}
+
+void ReportOutput::CloseReportOutput() {
+  if (!channelOpen_) return;
+  drain();
+  trap_.run(isPrinter() ? framework_location::kClosePrinter : framework_location::kCloseReportFile,
+            [this] {
+              if (fd_ < 0) return;
+              int fd = std::exchange(fd_, -1);
+              int r = io_->Close(fd);
+              if (r < 0 && !isPrinter()) {
+                // The descriptor is gone either way: nothing to repeat, so never the retry path.
+                Failure f = failureFromErrno(-r, path_);
+                if (f.recoverable()) throw Failure(kDeviceIoError, f.subject(), f.detail());
+                throw f;
+              }
+            });
+  channelOpen_ = false;
+  registration_.reset();
+}
+
+void ReportOutput::closeQuietly() noexcept {
+  if (!channelOpen_) return;
+  channelOpen_ = false;
+  // One attempt to write what is buffered: a printer that just failed is left alone, since its
+  // write could block.
+  if (fd_ >= 0 && !(isPrinter() && lastWriteFailed_)) {
+    while (written_ < pending_.size()) {
+      long n = io_->Write(fd_, pending_.data() + written_, pending_.size() - written_);
+      if (n == -EINTR) continue;
+      if (n <= 0) break;
+      written_ += static_cast<size_t>(n);
+    }
+  }
+  if (fd_ >= 0) io_->Close(fd_);
+  fd_ = -1;
+  pending_.clear();
+  written_ = 0;
+}
+
+void ReportOutput::channelPlace(int column, std::string_view text) {
+  if (channelColumn_ > column) channelLineEnd();
+  pending_.append(static_cast<size_t>(column - channelColumn_), ' ');
+  pending_.append(text);
+  channelColumn_ = column + static_cast<int>(text.size());
+}
+
+void ReportOutput::channelLineEnd() {
+  pending_.append(lineEnd_);
+  channelColumn_ = 1;
+  if (isPrinter() || pending_.size() >= kFileBlock) drain();
+}
+
+void ReportOutput::screenPlace(int column, std::string_view text) {
+  if (screenColumn_ > column) screenLineEnd();
+  static const std::string kBlanks(256, ' ');
+  for (int gap = column - screenColumn_; gap > 0; gap -= 256)
+    terminal_.write(std::string_view(kBlanks).substr(0, static_cast<size_t>(std::min(gap, 256))));
+  terminal_.write(text);
+  screenColumn_ = column + static_cast<int>(text.size());
+}
+
+void ReportOutput::screenLineEnd() {
+  terminal_.newLine();
+  screenColumn_ = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Primitives
+
+void ReportOutput::PrintText(int column, std::string_view text) {
+  int c = std::max(column, 1);
+  if (printerReady()) c += settings_.printerLeftMargin;
+  if (toChannel() && channelOpen_) channelPlace(c, text);
+  if (displaying()) screenPlace(c, text);
+}
+
+void ReportOutput::PrintNumber(int column, double value, float length) {
+  ClientKeySplit wd = splitClientKeyLength(length);
+  std::string text = unpaddedNumber(std::floor(value + 0.5), wd.decimals);
+  int count = static_cast<int>(text.size());
+  if (count >= wd.digits) {
+    EndLine();
+    column -= count - wd.digits;
+  }
+  PrintText(column, padLeft(std::move(text), wd.digits));
+}
+
+void ReportOutput::EndLine() {
+  ++lineCount_;
+  if (toChannel() && channelOpen_) channelLineEnd();
+  if (displaying()) screenLineEnd();
+}
+
+void ReportOutput::SendControl(std::string_view text) {
+  if (toChannel() && channelOpen_) {
+    pending_.append(text);
+    if (isPrinter()) drain();
+  }
+  if (displaying()) screenLineEnd();
+}
+
+bool ReportOutput::PauseForKey() {
+  if (isPrinter() && channelOpen_) drain();  // the printer has everything before the stop
+  return screen_.PauseForKey(options_.destination == 'P' || options_.display == 'N');
+}
+
+void ReportOutput::PollInterrupt() {
+  escape_ = false;
+  while (terminal_.keyWaiting()) {
+    Key key = terminal_.readKey();
+    if (!key.extended() && key.code == settings_.keyEscape) {
+      if (PauseForKey()) escape_ = true;
+      break;
+    }
+  }
+}
+
+void ReportOutput::NewPage() {
+  PollInterrupt();
+  if (escape_) return;
+  if (options_.headings == 'N') {
+    ++pageNumber_;
+    lineCount_ = 0;
+    return;
+  }
+  bool ready = printerReady();
+  if (pageNumber_ > 0 && ready) SendControl(std::string(1, kFormFeed));
+  if (options_.pageMode == 'S') {
+    if (displaying()) {
+      screen_.UseValueColour();
+      screenPlace(screenColumn_, kPressAnyKey);
+      screen_.UsePromptColour();
+    } else {
+      screen_.PrintValueAt(2000, "INSERT A NEW PAGE IN THE PRINTER");
+    }
+    bool escape = PauseForKey();
+    if (options_.destination == 'P') screen_.ClearLine(2000, 35);
+    if (escape) {
+      escape_ = true;
+      return;
+    }
+  }
+  if (ready) {
+    const std::string& codes = width_ > 80 && !settings_.printerCompressedCodes.empty()
+                                   ? settings_.printerCompressedCodes
+                                   : settings_.printerNormalCodes;
+    if (!codes.empty()) SendControl(codes);
+  }
+  if (displaying()) screenLineEnd();
+  if (options_.destination == 'P') screen_.PrintValueAt(1830, kReadyToPrintMessage);
+  if (ready && channelOpen_) {
+    for (int i = 0; i < settings_.printerTopMargin; ++i) channelLineEnd();
+  }
+  ++pageNumber_;
+  lineCount_ = 0;
+
+  PrintText(1, "DATE: " + date_);
+  PrintText(centredColumn(width_, title_.size()), title_);
+  std::string page = "PAGE:" + signedNumberText(pageNumber_);
+  PrintText(width_ - static_cast<int>(page.size()) + 1, page);
+  EndLine();
+  PrintText(centredColumn(width_, settings_.firmName.size()), settings_.firmName);
+  EndLine();
+}
+
+ReportOutput::FinishResult ReportOutput::FinishReport(const std::vector<std::string>& workFiles) {
+  FinishResult result;
+  result.aborted = escape_;
+  if (channelOpen_) {
+    if (pageNumber_ > 0 && options_.headings != 'N' && printerReady()) {
+      std::string reset(1, kFormFeed);
+      if (profile_.normalCodesAtEnd == NormalCodesAtEnd::kAlways ||
+          (profile_.normalCodesAtEnd == NormalCodesAtEnd::kWhenWide && width_ > 80))
+        reset += settings_.printerNormalCodes;
+      SendControl(reset);
+    }
+    CloseReportOutput();
+  }
+  for (const std::string& file : workFiles) {
+    trap_.run(framework_location::kDeleteWorkFile, [&] {
+      if (::unlink(file.c_str()) != 0 && errno != ENOENT) throw failureFromErrno(errno, file);
+    });
+  }
+  if (result.aborted) {
+    screen_.ClearScreen();
+    return result;
+  }
+  bool shown = displaying() && options_.destination != 'P';
+  if (profile_.finalPause == FinalPause::kAlways || shown) {
+    if (shown) {
+      screenLineEnd();
+      screen_.UseValueColour();
+      terminal_.write(kPressAnyKey);
+      screen_.UsePromptColour();
+    }
+    result.escapeAtPause = PauseForKey();
+    if (result.escapeAtPause && profile_.escapeAtPauseEndsProgram) trap_.Abandon();
+  }
+  return result;
+}
+
+}  // namespace mx

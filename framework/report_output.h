@@ -1,0 +1,203 @@
+// Report output shared by every report: the destination dialog (screen, printer or file), the
+// output channel, the primitives that place text and numbers in report columns on every active
+// output, the page scheme with its standard heading lines, the Escape poll and the end of a
+// report. One ReportOutput lives for a whole program start, so that the answers of one report
+// are the defaults of the next. Channel failures go through the shell's error trap.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/error_trap.h"
+#include "framework/shell.h"
+
+namespace mx {
+
+// The answers of the destination dialog. The defaults are those of the client reports; each
+// program sets its own before its first dialog.
+struct ReportOptions {
+  char destination = 'D';  // 'D' screen, 'P' printer, 'S' file
+  char pageMode = 'C';     // 'C' continuous, 'S' single pages (a stop before each page)
+  char formFeed = 'Y';     // file laid out like printed output
+  char display = 'N';      // also shown on the screen
+  char headings = 'Y';
+  std::string reportFileName;    // as answered; empty: the terminal's ReportFileName
+  char previousDestination = 0;  // destination of the last dialog; 0 before the first
+
+  // Form feeds, margins, control strings and the printer page length apply.
+  bool printerReady() const {
+    return destination == 'P' || (destination == 'S' && formFeed == 'Y');
+  }
+};
+
+// The file a report saved under `name` goes to: a name without "\", ":" or "/" lives in
+// DataDirectory, any other is used as given.
+std::string reportFilePath(const std::string& name, const std::string& dataDirectory);
+// The report file name as the dialog keeps it: cut at the first blank, the file name (after the
+// last "\", ":" or "/") in upper case; the directory part stays as typed.
+std::string normaliseReportFileName(std::string_view typed);
+
+// The number text of PrintNumber: `units` (already rounded) in a field of `width` with
+// `decimals`, right-aligned, widened on the left when it needs more room; and the count of
+// characters it needs.
+std::string formatReportNumber(double units, int width, int decimals);
+int reportNumberLength(double units, int decimals);
+
+// What differs between the programs' reports: page length and the end of a report.
+enum class NormalCodesAtEnd {
+  kAlways,    // the closing form feed is followed by PrinterNormalCodes
+  kWhenWide,  // ... only after a report wider than 80 columns
+  kNever,     // a form feed only
+};
+enum class FinalPause {
+  kAlways,     // PauseForKey in every case (its own prompt for printed or undisplayed output)
+  kWhenShown,  // only when the report was shown on the screen
+};
+struct ReportProfile {
+  int printerLinesPerPage;  // printer-ready output
+  int screenLinesPerPage;   // screen, or a file without form feeds
+  NormalCodesAtEnd normalCodesAtEnd;
+  FinalPause finalPause;
+  bool escapeAtPauseEndsProgram;  // KeyEscape at the final pause ends through ReturnToMenu
+};
+
+namespace report_profile {
+// MXCLPROD: ledger, billing summary and productivity reports.
+inline constexpr ReportProfile kClientReports{56, 22, NormalCodesAtEnd::kAlways,
+                                              FinalPause::kAlways, true};
+// MXTLIST: transaction file list, and the recap of hours (each timekeeper ends with a form feed).
+inline constexpr ReportProfile kTransactionList{56, 22, NormalCodesAtEnd::kAlways,
+                                                FinalPause::kWhenShown, true};
+inline constexpr ReportProfile kRecapOfHours{56, 22, NormalCodesAtEnd::kNever,
+                                             FinalPause::kWhenShown, true};
+// MXPROD: by timekeeper or category, and by transaction code or category for each timekeeper.
+inline constexpr ReportProfile kProductivity{59, 22, NormalCodesAtEnd::kAlways,
+                                             FinalPause::kWhenShown, true};
+inline constexpr ReportProfile kProductivityByCode{56, 22, NormalCodesAtEnd::kNever,
+                                                   FinalPause::kWhenShown, true};
+// MXWRTOFF: write-off verification list.
+inline constexpr ReportProfile kWriteOffList{54, 20, NormalCodesAtEnd::kWhenWide,
+                                             FinalPause::kWhenShown, false};
+// MXVERWRT: entry and adjustment verification lists.
+inline constexpr ReportProfile kVerificationLists{54, 20, NormalCodesAtEnd::kWhenWide,
+                                                  FinalPause::kAlways, false};
+}  // namespace report_profile
+
+// The system calls behind the output channel; tests replace them to inject device failures.
+// Each returns a negative errno value on failure.
+class ChannelIo {
+ public:
+  virtual ~ChannelIo() = default;
+  virtual int Open(const std::string& path, int flags, int mode);  // descriptor
+  virtual long Write(int fd, const char* data, size_t size);       // bytes written
+  virtual int Close(int fd);
+};
+
+class ReportOutput {
+ public:
+  ReportOutput(Shell& shell, const ReportProfile& profile);
+  ~ReportOutput();
+  ReportOutput(const ReportOutput&) = delete;
+  ReportOutput& operator=(const ReportOutput&) = delete;
+
+  ReportOptions& options() { return options_; }
+  const ReportOptions& options() const { return options_; }
+
+  struct DialogResult {
+    bool backUp = false;
+    bool escape = false;
+  };
+  // The destination dialog at base position code `base`. Returns with the options set, or with
+  // the back-up flag (only when `allowBack`) or the escape flag (only when `allowEscape`).
+  DialogResult ChooseDestination(int base, bool allowBack, bool allowEscape);
+
+  // The standard heading of the coming report: title centred in `width`, "DATE: " + `date`.
+  // The width also chooses the printer control string (over 80: compressed).
+  void SetHeading(std::string title, std::string date, int width);
+
+  // Opens the printer ('P') or the report file ('S', emptied); resets the page state.
+  void OpenReportOutput();
+  // Page number back to 0, e.g. for a report that starts at page 1 again for each timekeeper.
+  void RestartPages();
+
+  void PrintText(int column, std::string_view text);
+  // `value` in the column's smallest unit (cents); `length` is width.decimals (10.2).
+  void PrintNumber(int column, double value, float length);
+  void EndLine();
+  void SendControl(std::string_view text);
+  void NewPage();
+  void PollInterrupt();
+  // The pause prompt with this report's destination and display setting.
+  bool PauseForKey();
+
+  struct FinishResult {
+    bool aborted = false;        // the report was left with KeyEscape
+    bool escapeAtPause = false;  // KeyEscape at the final pause
+  };
+  // Resets the printer, closes the channel, deletes `workFiles`, then clears the screen after an
+  // abort or pauses as the profile says.
+  FinishResult FinishReport(const std::vector<std::string>& workFiles = {});
+  // Flushes and closes the channel (part of FinishReport).
+  void CloseReportOutput();
+
+  bool escaped() const { return escape_; }
+  void setEscape(bool escape) { escape_ = escape; }
+  int pageNumber() const { return pageNumber_; }
+  int lineCount() const { return lineCount_; }
+  int linesPerPage() const;
+  int width() const { return width_; }
+  bool printerReady() const { return options_.printerReady(); }
+  bool displaying() const { return options_.destination == 'D' || options_.display == 'Y'; }
+  bool toChannel() const { return options_.destination == 'P' || options_.destination == 'S'; }
+  // The file or device the channel writes to.
+  const std::string& channelPath() const { return path_; }
+
+  void setChannelIo(std::shared_ptr<ChannelIo> io) { io_ = std::move(io); }
+
+ private:
+  void channelPlace(int column, std::string_view text);
+  void channelLineEnd();
+  void screenPlace(int column, std::string_view text);
+  void screenLineEnd();
+  void openChannel();
+  void drain();
+  void drainOnce();
+  void closeQuietly() noexcept;
+  bool isPrinter() const { return options_.destination == 'P'; }
+  [[noreturn]] void raiseChannelFailure(int err);
+
+  Shell& shell_;
+  Screen& screen_;
+  Terminal& terminal_;
+  const Settings& settings_;
+  ErrorTrap& trap_;
+  ReportProfile profile_;
+  ReportOptions options_;
+  std::shared_ptr<ChannelIo> io_;
+
+  // Heading and page state.
+  std::string title_;
+  std::string date_;
+  int width_ = 80;
+  int pageNumber_ = 0;
+  int lineCount_ = 0;
+  bool escape_ = false;
+
+  // Channel: bytes not yet written, from `written_` on; whole lines go out with their rest
+  // retried after a failure, so nothing is lost or doubled.
+  std::string path_;
+  int fd_ = -1;
+  bool channelOpen_ = false;
+  bool openedOnce_ = false;  // a reopen of the printer appends instead of emptying it
+  bool lastWriteFailed_ = false;
+  std::string pending_;
+  size_t written_ = 0;
+  const char* lineEnd_ = "\n";
+  int channelColumn_ = 1;
+  int screenColumn_ = 1;
+  OpenFileRegistration registration_;
+};
+
+}  // namespace mx

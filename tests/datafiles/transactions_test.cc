@@ -1,0 +1,463 @@
+#include "datafiles/transactions.h"
+
+#include <gtest/gtest.h>
+
+#include "datafiles/code_tables.h"
+#include "framework/failure.h"
+#include "tests/datafiles/fixtures.h"
+
+namespace mx::data {
+namespace {
+
+using testing::Bytes;
+using testing::RecordBuilder;
+using testing::ScratchDir;
+
+// Fee entry from the layout table.
+Bytes feeBytes(int64_t client, const std::string& date, char billing, int64_t next,
+               int64_t description = 0, char hold = 'P', char deleted = ' ',
+               const std::string& code = "101") {
+  return RecordBuilder(74, '?')
+      .dbl(0, client)
+      .text(8, "007")
+      .text(11, date)
+      .text(17, std::string(1, billing))
+      .text(18, "2")
+      .text(19, code)
+      .text(22, "0")
+      .dbl(23, 150)
+      .dbl(31, 22500)
+      .text(39, std::string(1, hold))
+      .text(40, "1")
+      .dbl(41, 15000)
+      .text(49, "012")
+      .dbl(52, next)
+      .dbl(60, description)
+      .sgl(68, 3)
+      .text(72, std::string(1, deleted))
+      .text(73, "B")
+      .bytes();
+}
+
+Bytes costBytes(int64_t client, int64_t next) {
+  return RecordBuilder(65, ' ')
+      .dbl(0, client)
+      .text(8, "063005")
+      .text(14, "0")
+      .text(15, "0")
+      .text(16, "205")
+      .text(19, "1")
+      .dbl(20, -5000)
+      .text(28, "P")
+      .text(29, "0")
+      .dbl(30, next)
+      .dbl(38, 0)
+      .sgl(46, 2)
+      .text(50, "N")
+      .text(51, "0042")
+      .text(55, "E")
+      .text(56, "T")
+      .text(57, "\x01\x02\x03\x04\x05\x06\x07\x08")
+      .bytes();
+}
+
+Bytes descriptionBytes(const std::string& line, int64_t next) {
+  return RecordBuilder(58).text(0, line).dbl(50, next).bytes();
+}
+
+TEST(FeeEntryTest, FieldsFromTheLayout) {
+  ScratchDir dir;
+  testing::writeBytes(dir.file("qvfee.dta"), feeBytes(123401, "013105", '0', 0, 4));
+  RecordFile fee(dir.file("qvfee.dta"), 74, Access::kReadOnly);
+  FeeEntry e = readFeeEntry(fee, 1);
+  EXPECT_EQ(e.clientNumber(), 123401);
+  EXPECT_EQ(e.timekeeperNumber(), 7);
+  EXPECT_EQ(e.entryDate(), "013105");
+  EXPECT_EQ(entryDateKey(e), 1050131);
+  EXPECT_EQ(e.billingCode(), 0);
+  EXPECT_EQ(e.rateCode(), '2');
+  EXPECT_EQ(e.transactionCode(), 101);
+  EXPECT_EQ(e.entryType(), '0');
+  EXPECT_EQ(e.hours(), 150);
+  EXPECT_EQ(e.amount(), 22500);
+  EXPECT_EQ(e.holdStatus(), 'P');
+  EXPECT_EQ(e.taxCode(), '1');
+  EXPECT_EQ(e.hourlyRate(), 15000);
+  EXPECT_EQ(e.categoryNumber(), 12);
+  EXPECT_EQ(e.nextClientEntry(), 0);
+  EXPECT_EQ(e.firstDescriptionLine(), 4);
+  EXPECT_EQ(e.clientRecordNumber(), 3);
+  EXPECT_EQ(e.deletedFlag(), ' ');
+  EXPECT_EQ(e.sourceCode(), 'B');
+}
+
+TEST(FeeEntryTest, AmountRewriteKeepsEveryOtherByte) {
+  ScratchDir dir;
+  Bytes image = testing::concat({feeBytes(1, "010105", '0', 2), feeBytes(1, "010205", '0', 0)});
+  testing::writeBytes(dir.file("f"), image);
+  {
+    RecordFile fee(dir.file("f"), 74, Access::kReadWrite);
+    FeeEntry e = readFeeEntry(fee, 2);
+    e.setAmount(30000);
+    fee.rewrite(2, e);
+  }
+  Bytes expected = image;
+  Bytes amount = testing::mbfDouble(30000);
+  std::copy(amount.begin(), amount.end(), expected.begin() + 74 + 31);
+  EXPECT_EQ(testing::readBytes(dir.file("f")), expected);
+}
+
+TEST(CostEntryTest, FieldsAndTheKeptTail) {
+  ScratchDir dir;
+  Bytes image = costBytes(55, 0);
+  testing::writeBytes(dir.file("c"), image);
+  RecordFile cost(dir.file("c"), 65, Access::kReadWrite);
+  CostEntry e = readCostEntry(cost, 1);
+  EXPECT_EQ(e.clientNumber(), 55);
+  EXPECT_EQ(entryDateKey(e), 1050630);
+  EXPECT_EQ(e.transactionCode(), 205);
+  EXPECT_TRUE(isPayment(e));
+  EXPECT_EQ(e.amount(), -5000);
+  EXPECT_EQ(e.clientRecordNumber(), 2);
+  EXPECT_EQ(e.statementNumber(), "0042");
+  EXPECT_EQ(e.costKind(), 'E');
+  EXPECT_EQ(e.sourceCode(), 'T');
+  e.setClientNumber(66);
+  e.setAmount(-4000);
+  cost.write(1, e);  // a whole-record write too keeps the bytes it does not interpret
+  Bytes after = testing::readBytes(dir.file("c"));
+  EXPECT_EQ(Bytes(after.begin() + 57, after.end()), Bytes(image.begin() + 57, image.end()));
+  EXPECT_EQ(Bytes(after.begin() + 8, after.begin() + 20), Bytes(image.begin() + 8, image.begin() + 20));
+}
+
+TEST(EntryDateKeyTest, SixtyNineIsTwentySixtyNine) {
+  FeeEntry a = FeeEntry::blank(), b = FeeEntry::blank();
+  a.setEntryDate("123169");
+  b.setEntryDate("010199");
+  EXPECT_GT(entryDateKey(a), entryDateKey(b));
+  a.setEntryDate("013188");
+  EXPECT_EQ(entryDateKey(a), 880131);
+}
+
+TEST(FormatClientNumberTest, PointBeforeTheDecimals) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {123401, 2, "     1234.01"}, {1250, 2, "       12.50"}, {12, 0, "          12"},
+      {123456, 2, "     1234.56"}, {5, 2, "        0.05"},  {123456789012.0, 2, "234567890.12"},  // the first character dropped
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatClientNumber(c.value, c.decimals), c.text);
+  EXPECT_EQ(formatClientNumber(123456789012.0, 0), "123456789012");
+  EXPECT_EQ(clientNumberFromText("     1234.01", 2), 123401);
+  EXPECT_EQ(clientNumberFromText("       12.5", 2), 1250);
+  EXPECT_EQ(clientNumberFromText("         123", 0), 123);
+}
+
+TEST(ClassifyTest, TheClassTable) {
+  struct Case {
+    char hold, deleted;
+    int64_t billing;
+    EntryClass cls;
+    bool onHold, transferred, billable;
+    int64_t proper;
+  } cases[] = {
+      {'P', ' ', 0, EntryClass::kWorkInProcess, false, false, true, 0},
+      {'H', 'Y', 1, EntryClass::kWorkInProcess, true, false, false, 1},
+      {'X', ' ', 3, EntryClass::kWorkInProcess, false, false, true, 3},
+      {'D', ' ', 2, EntryClass::kUpdated, false, false, false, 2},
+      {'D', 'Y', 0, EntryClass::kDeleted, false, false, true, 0},
+      {'P', ' ', 5, EntryClass::kWorkInProcess, false, true, false, 1},  // transferred, code 1
+      {'P', ' ', 7, EntryClass::kWorkInProcess, false, true, true, 3},
+  };
+  for (const Case& c : cases) {
+    FeeEntry e = FeeEntry::blank();
+    e.setHoldStatus(c.hold);
+    e.setDeletedFlag(c.deleted);
+    e.setBillingCode(c.billing);
+    EXPECT_EQ(classify(e), c.cls) << c.hold << c.deleted << c.billing;
+    EXPECT_EQ(isOnHold(e), c.onHold);
+    EXPECT_EQ(isTransferred(e), c.transferred);
+    EXPECT_EQ(isBillable(e), c.billable);
+    EXPECT_EQ(billingCodeProper(e), c.proper);
+  }
+}
+
+// Code tables of three codes: 1 with a two-line standard description, 2 with one line, 3 blank.
+struct Tables {
+  ScratchDir dir;
+  RecordFile codes, codeDescriptions, descriptions;
+  Tables() {
+    testing::writeBytes(dir.file("qvtcode.dta"),
+                        testing::concat({RecordBuilder(131).text(0, "1CON").text(4, "CONFERENCE WITH CLIENT ABOUT THE MATTER IN HAND").text(54, "23").dbl(121, 1).bytes(),
+                                         RecordBuilder(131).text(0, "2LET").text(4, "LETTER").text(54, "48").dbl(121, 0).bytes(),
+                                         RecordBuilder(131).text(0, "3BLK").dbl(121, 0).bytes(),
+                                         RecordBuilder(131).text(0, "*OLD").text(4, "RETIRED").dbl(121, 0).bytes()}));
+    testing::writeBytes(dir.file("qvtcdesc.dta"),
+                        testing::concat({RecordBuilder(60).text(0, "AND ITS CONSEQUENCES").text(50, "05").dbl(52, 0).bytes()}));
+    testing::writeBytes(dir.file("qvfdesc1.dta"),
+                        testing::concat({descriptionBytes("SECOND LINE", 0),
+                                         descriptionBytes("FIRST LINE", 1),
+                                         descriptionBytes("LOOP", 3)}));
+    codes = RecordFile(dir.file("qvtcode.dta"), 131, Access::kReadOnly);
+    codeDescriptions = RecordFile(dir.file("qvtcdesc.dta"), 60, Access::kReadOnly);
+    descriptions = RecordFile(dir.file("qvfdesc1.dta"), 58, Access::kReadOnly);
+  }
+};
+
+TEST(DescriptionLinesTest, OwnChainOrStandardDescription) {
+  Tables t;
+  FeeEntry e = FeeEntry::blank();
+  e.setFirstDescriptionLine(2);
+  EXPECT_EQ(descriptionLines(e, t.descriptions, t.codes, t.codeDescriptions),
+            (std::vector<std::string>{"FIRST LINE", "SECOND LINE"}));
+  e.setFirstDescriptionLine(0);
+  e.setTransactionCode(1);
+  EXPECT_EQ(descriptionLines(e, t.descriptions, t.codes, t.codeDescriptions),
+            (std::vector<std::string>{"CONFERENCE WITH CLIENT ABOUT THE MATTER IN HAND",
+                                      "AND ITS CONSEQUENCES"}));
+  e.setTransactionCode(2);
+  EXPECT_EQ(descriptionLines(e, t.descriptions, t.codes, t.codeDescriptions).size(), 1u);
+  e.setTransactionCode(3);  // blank standard description
+  EXPECT_TRUE(descriptionLines(e, t.descriptions, t.codes, t.codeDescriptions).empty());
+  e.setTransactionCode(4);  // not in use
+  EXPECT_TRUE(descriptionLines(e, t.descriptions, t.codes, t.codeDescriptions).empty());
+  e.setTransactionCode(999);  // beyond the table
+  EXPECT_TRUE(descriptionLines(e, t.descriptions, t.codes, t.codeDescriptions).empty());
+  e.setFirstDescriptionLine(3);  // points to itself
+  try {
+    descriptionLines(e, t.descriptions, t.codes, t.codeDescriptions);
+    ADD_FAILURE();
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number(), kBadRecordNumber);
+    EXPECT_NE(f.detail().find("loops"), std::string::npos);
+  }
+}
+
+TEST(CodeTablesTest, TransactionCodes) {
+  Tables t;
+  EXPECT_EQ(transactionCodeName(t.codes, 1), "CONFERENCE WITH CLIENT ABOUT T");
+  EXPECT_EQ(transactionCodeName(t.codes, 4), "");
+  EXPECT_FALSE(readTransactionCode(t.codes, 4).has_value());
+  EXPECT_FALSE(readTransactionCode(t.codes, 0).has_value());
+  std::vector<StandardLine> lines = standardDescriptionLines(t.codes, t.codeDescriptions, 1);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].fillInColumn, 23);
+  EXPECT_EQ(lines[1].fillInColumn, 5);
+  EXPECT_EQ(readTransactionCode(t.codes, 2)->codeAbbreviation(), "LET");
+}
+
+Bytes keyFile(const std::vector<std::string>& keys, int64_t count) {
+  std::string header = std::to_string(count);
+  std::vector<Bytes> records{RecordBuilder(6).text(0, std::string(6 - header.size(), '0') + header).bytes()};
+  for (const std::string& k : keys) records.push_back(RecordBuilder(6).text(0, k).bytes());
+  return testing::concat(records);
+}
+
+TEST(FindCodeByAbbreviationTest, BinarySearchOverTheKeyFile) {
+  ScratchDir dir;
+  testing::writeBytes(dir.file("k"), keyFile({"ADV010", "CON001", "LET002", "MTG020", "TEL003"}, 5));
+  RecordFile keys(dir.file("k"), 6, Access::kReadOnly);
+  for (auto [abbr, code] : std::vector<std::pair<std::string, int64_t>>{
+           {"ADV", 10}, {"CON", 1}, {"LET", 2}, {"MTG", 20}, {"TEL", 3}}) {
+    EXPECT_EQ(findCodeByAbbreviation(keys, abbr), code) << abbr;
+  }
+  for (const char* missing : {"AAA", "ZZZ", "DOG", "LE"}) {
+    EXPECT_FALSE(findCodeByAbbreviation(keys, missing).has_value()) << missing;
+  }
+  testing::writeBytes(dir.file("one"), keyFile({"CON001"}, 1));
+  RecordFile one(dir.file("one"), 6, Access::kReadOnly);
+  EXPECT_EQ(findCodeByAbbreviation(one, "CON"), 1);
+  EXPECT_FALSE(findCodeByAbbreviation(one, "AAA").has_value());
+  EXPECT_FALSE(findCodeByAbbreviation(one, "ZZZ").has_value());
+  testing::writeBytes(dir.file("none"), keyFile({"CON001"}, 0));
+  RecordFile none(dir.file("none"), 6, Access::kReadOnly);
+  EXPECT_FALSE(findCodeByAbbreviation(none, "CON").has_value());
+}
+
+TEST(CodeTablesTest, TimekeepersCategoriesLevels) {
+  ScratchDir dir;
+  testing::writeBytes(dir.file("e"), testing::concat({RecordBuilder(60).text(0, "JONES").text(20, "AJ").text(59, "3").bytes(),
+                                                      RecordBuilder(60).text(0, "*").bytes()}));
+  RecordFile timekeepers(dir.file("e"), 60, Access::kReadOnly);
+  std::optional<TimekeeperRecord> jones = readTimekeeper(timekeepers, 1);
+  ASSERT_TRUE(jones);
+  EXPECT_EQ(jones->timekeeperName(), "JONES");
+  EXPECT_EQ(jones->timekeeperInitials(), "AJ");
+  EXPECT_EQ(jones->timekeeperLevel(), 3);
+  EXPECT_TRUE(jones->inUse());
+  EXPECT_FALSE(readTimekeeper(timekeepers, 2)->inUse());
+  EXPECT_FALSE(readTimekeeper(timekeepers, 3).has_value());
+  testing::writeBytes(dir.file("c"), RecordBuilder(30).text(0, "LITIGATION").bytes());
+  RecordFile categories(dir.file("c"), 30, Access::kReadOnly);
+  EXPECT_EQ(readCategory(categories, 1)->categoryName(), "LITIGATION");
+  testing::writeBytes(dir.file("l"), RecordBuilder(20).text(0, "PARTNER").bytes());
+  RecordFile levels(dir.file("l"), 20, Access::kReadOnly);
+  EXPECT_EQ(readLevel(levels, 1)->levelName(), "PARTNER");
+}
+
+TEST(ClientChainTest, FollowsNextClientEntry) {
+  ScratchDir dir;
+  testing::writeBytes(dir.file("f"), testing::concat({feeBytes(1, "010105", '0', 3),
+                                                      feeBytes(2, "010105", '0', 0),
+                                                      feeBytes(1, "010105", '0', 4),
+                                                      feeBytes(1, "010105", '0', 0)}));
+  RecordFile fee(dir.file("f"), 74, Access::kReadOnly);
+  EXPECT_EQ(clientChain(fee, 1), (std::vector<int64_t>{1, 3, 4}));
+  EXPECT_TRUE(clientChain(fee, 0).empty());
+  testing::writeBytes(dir.file("c"), testing::concat({costBytes(1, 2), costBytes(1, 7)}));
+  RecordFile cost(dir.file("c"), 65, Access::kReadOnly);
+  try {
+    clientChain(cost, 1);
+    ADD_FAILURE();
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number(), kBadRecordNumber);
+    EXPECT_EQ(f.subject(), dir.file("c"));
+    EXPECT_NE(f.detail().find("record 2 NextClientEntry points to record 7"), std::string::npos)
+        << f.detail();
+  }
+}
+
+// Archive record from the layout table.
+Bytes archiveEntry(const std::string& client, const std::string& amount) {
+  return RecordBuilder(77)
+      .text(0, client)
+      .text(12, "  12")
+      .text(16, "X013105")
+      .text(23, "X022805")
+      .text(30, " 5")
+      .text(32, " 1")
+      .text(34, " 101")
+      .text(38, " 0")
+      .text(40, "    1.50")
+      .text(48, amount)
+      .text(59, " 0")
+      .text(61, "  150.00")
+      .text(69, " 012")
+      .text(73, " R")
+      .bytes();
+}
+
+Bytes archiveDescription(const std::string& line) {
+  // Its other characters look like an entry: it must still be read as a description.
+  Bytes b = archiveEntry("     1234.01", "     100.00");
+  b[0] = 'D';
+  std::string padded = (line + std::string(50, ' ')).substr(0, 50);
+  std::copy(padded.begin(), padded.end(), b.begin() + 8);
+  return b;
+}
+
+TEST(ArchiveTest, EntriesWithTheirDescriptions) {
+  ScratchDir dir;
+  testing::writeBytes(dir.file("a"), testing::concat({RecordBuilder(77).text(0, "       4").bytes(),
+                                                      archiveEntry("     1234.01", "     225.00"),
+                                                      archiveDescription("FIRST"),
+                                                      archiveDescription("SECOND"),
+                                                      archiveEntry("       12.50", "      -0.29"),
+                                                      archiveEntry("       99.00", "       1.00")}));
+  RecordFile archive(dir.file("a"), 77, Access::kReadOnly);
+  EXPECT_EQ(readArchiveCount(archive), 4);
+  EXPECT_TRUE(isArchiveDescription(readArchiveRecord(archive, 3)));
+  ArchiveReader reader(archive);
+  ASSERT_TRUE(reader.next());
+  EXPECT_EQ(reader.recordNumber(), 2);
+  EXPECT_EQ(reader.descriptionLines(), (std::vector<std::string>{"FIRST", "SECOND"}));
+  ASSERT_TRUE(reader.next());
+  EXPECT_EQ(reader.recordNumber(), 5);
+  EXPECT_TRUE(reader.descriptionLines().empty());
+  EXPECT_FALSE(reader.next());  // record 6 lies beyond the count
+
+  FeeEntry fee = FeeEntry::blank();
+  archiveToEntry(readArchiveRecord(archive, 2), false, 2, fee);
+  EXPECT_EQ(fee.clientNumber(), 123401);
+  EXPECT_EQ(fee.entryDate(), "013105");
+  EXPECT_EQ(fee.billingCode(), 5);
+  EXPECT_TRUE(isTransferred(fee));
+  EXPECT_EQ(fee.rateCode(), '1');
+  EXPECT_EQ(fee.transactionCode(), 101);
+  EXPECT_EQ(fee.entryType(), '0');
+  EXPECT_EQ(fee.amount(), 22500);
+  EXPECT_EQ(fee.timekeeperNumber(), 12);
+  EXPECT_EQ(fee.textAt(8, 3), "012");
+  EXPECT_EQ(fee.categoryNumber(), 12);
+  EXPECT_EQ(fee.hours(), 150);
+  EXPECT_EQ(fee.hourlyRate(), 15000);
+  EXPECT_EQ(fee.holdStatus(), 'A');
+  EXPECT_EQ(fee.firstDescriptionLine(), 0);
+  EXPECT_EQ(fee.clientRecordNumber(), 0);
+  EXPECT_EQ(fee.sourceCode(), 'R');
+  archiveToEntry(readArchiveRecord(archive, 2), true, 2, fee);
+  EXPECT_EQ(fee.entryDate(), "022805");
+  FeeEntry negative = FeeEntry::blank();
+  archiveToEntry(readArchiveRecord(archive, 5), false, 2, negative);
+  EXPECT_EQ(negative.clientNumber(), 1250);
+  EXPECT_EQ(negative.amount(), -29);
+
+  Bytes costRecord = archiveEntry("       12.50", "      10.00");
+  std::string tail = "0042  E";  // statement number field (5) at 61, cost kind (2) at 66
+  std::copy(tail.begin(), tail.end(), costRecord.begin() + 61);
+  costRecord[61] = ' ';
+  testing::writeBytes(dir.file("ca"), testing::concat({RecordBuilder(77).text(0, "       1").bytes(), costRecord}));
+  RecordFile costArchive(dir.file("ca"), 77, Access::kReadOnly);
+  CostEntry cost = CostEntry::blank();
+  archiveToEntry(readArchiveRecord(costArchive, 2), false, 2, cost);
+  EXPECT_EQ(cost.amount(), 1000);
+  EXPECT_EQ(cost.statementNumber(), "042 ");
+  EXPECT_EQ(cost.costKind(), 'E');
+  EXPECT_EQ(cost.holdStatus(), 'A');
+}
+
+TEST(ArchiveTest, CountZeroHasNoEntries) {
+  ScratchDir dir;
+  testing::writeBytes(dir.file("a"), testing::concat({RecordBuilder(77).text(0, "       0").bytes(),
+                                                      archiveEntry("     1234.01", "     225.00")}));
+  RecordFile archive(dir.file("a"), 77, Access::kReadOnly);
+  EXPECT_EQ(readArchiveCount(archive), 0);
+  ArchiveReader reader(archive);
+  EXPECT_FALSE(reader.next());
+  testing::writeBytes(dir.file("empty"), {});
+  RecordFile empty(dir.file("empty"), 77, Access::kReadOnly);
+  EXPECT_EQ(readArchiveCount(empty), 0);
+}
+
+TEST(AppendTest, FeeEntryWithDescriptionLines) {
+  ScratchDir dir;
+  testing::writeBytes(dir.file("f"), testing::concat({feeBytes(1, "010105", '0', 0)}));
+  testing::writeBytes(dir.file("d"), testing::concat({descriptionBytes("OLD", 0)}));
+  RecordFile fee(dir.file("f"), 74, Access::kReadWrite);
+  RecordFile descriptions(dir.file("d"), 58, Access::kReadWrite);
+  IndexHeader header = IndexHeader::blank();
+  header.setFeeRecordCount(1);
+  header.setFeeDescriptionCount(1);
+  ClientRecord client = ClientRecord::blank();
+  client.setFeeHead(1);
+  client.setFeeTail(1);
+  client.setFeeEntryCount(1);
+  int64_t first = appendDescriptionLines(descriptions, header, {"LINE ONE", "LINE TWO", "LINE THREE"});
+  // Line 3 first, at record 2; line 1 last, at record 4.
+  EXPECT_EQ(first, 4);
+  EXPECT_EQ(header.feeDescriptionCount(), 4);
+  EXPECT_EQ(descriptionChain(descriptions, first),
+            (std::vector<std::string>{"LINE ONE", "LINE TWO", "LINE THREE"}));
+  EXPECT_EQ(testing::slice(testing::readBytes(dir.file("d")), 58, 2, 50, 8), testing::mbfDouble(0));
+  EXPECT_EQ(appendDescriptionLines(descriptions, header, {}), 0);
+  FeeEntry entry = FeeEntry::blank();
+  entry.setFirstDescriptionLine(first);
+  entry.setNextClientEntry(9);
+  EXPECT_EQ(appendFeeEntry(fee, header, client, entry), 2);
+  EXPECT_EQ(header.feeRecordCount(), 2);
+  EXPECT_EQ(client.feeTail(), 2);
+  EXPECT_EQ(client.feeHead(), 1);
+  EXPECT_EQ(client.feeEntryCount(), 2);
+  EXPECT_EQ(clientChain(fee, 1), (std::vector<int64_t>{1, 2}));
+  ClientRecord fresh = ClientRecord::blank();
+  FeeEntry another = FeeEntry::blank();
+  EXPECT_EQ(appendFeeEntry(fee, header, fresh, another), 3);
+  EXPECT_EQ(fresh.feeHead(), 3);
+  EXPECT_EQ(fresh.feeTail(), 3);
+  EXPECT_EQ(fresh.textAt(648, 5), "    1");
+}
+
+}  // namespace
+}  // namespace mx::data
