@@ -1,0 +1,10 @@
+// mxprod: the productivity reports by timekeeper or category, and by transaction code or category
+// for each timekeeper.
+#include "framework/shell.h"
+#include "productivity/program.h"
+
+int main(int argc, char** argv) {
+  return mx::runProgramMain(argc, argv, "MXPROD",
+                            "productivity reports by timekeeper, category and transaction code",
+                            mx::productivity::run);
+}
