@@ -79,6 +79,28 @@ inline Bytes indexHeader(int64_t feeCount) {
   return r.bytes();
 }
 
+// Keeps the screen as it was at each wait for a key.
+class RecordingTerminal : public VirtualTerminal {
+ public:
+  std::vector<std::string> screensAtWait;
+  // Row r (1-based) of the screen at the last wait whose screen contains `text`; "" when none.
+  std::string rowWhenShown(const std::string& text, int r) const {
+    for (auto it = screensAtWait.rbegin(); it != screensAtWait.rend(); ++it) {
+      if (it->find(text) == std::string::npos) continue;
+      size_t start = 0;
+      for (int i = 1; i < r; ++i) start = it->find('\n', start) + 1;
+      return it->substr(start, it->find('\n', start) - start);
+    }
+    return "";
+  }
+
+ protected:
+  Key waitForKey() override {
+    screensAtWait.push_back(screenText());
+    return VirtualTerminal::waitForKey();
+  }
+};
+
 struct Timekeeper {
   std::string name;
   int level = 1;
@@ -164,7 +186,7 @@ class ProductivityTest : public ::testing::Test {
 
   std::filesystem::path dir;
   Settings settings;
-  VirtualTerminal terminal;
+  RecordingTerminal terminal;
 };
 
 }  // namespace mx::productivity::testing
