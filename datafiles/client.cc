@@ -63,7 +63,8 @@ ClientSearchResult walkNumberList(const RecordFile& master, int64_t start, doubl
 
 // Walks the name-order list from `start` to the first client whose name key begins with or
 // follows `prefix`.
-ClientSearchResult walkNameList(const RecordFile& master, int64_t start, const std::string& prefix) {
+ClientSearchResult walkNameList(const RecordFile& master, int64_t start,
+                                const std::string& prefix) {
   master.checkPointer(start, "client name index entry");
   int64_t current = start;
   ClientRecord client = ReadClient(master, current);
@@ -93,9 +94,9 @@ ClientSearchResult walkNameList(const RecordFile& master, int64_t start, const s
 
 ClientRecord ClientRecord::blank() {
   ClientRecord r(' ');
-  for (size_t offset : {size_t{0}, size_t{403}, size_t{584}, size_t{592}, size_t{600}, size_t{608},
-                        size_t{616}, size_t{624}, size_t{632}, size_t{658}, size_t{674},
-                        size_t{682}, size_t{702}}) {
+  for (size_t offset :
+       {size_t{0}, size_t{403}, size_t{584}, size_t{592}, size_t{600}, size_t{608}, size_t{616},
+        size_t{624}, size_t{632}, size_t{658}, size_t{674}, size_t{682}, size_t{702}}) {
     r.setMbfDouble(offset, 0);
   }
   r.setFeeEntryCount(0);
@@ -238,8 +239,8 @@ ClientSearchResult BrowseClient(const RecordFile& master, int64_t currentRecord,
   ClientRecord current = ReadClient(master, currentRecord);
   int64_t link = forward ? nextClient(current, order) : previousClient(current, order);
   if (link == 0) return ClientSearchResult{};
-  master.checkPointer(link, "record " + std::to_string(currentRecord) + " " +
-                                pointerField(order, forward));
+  master.checkPointer(
+      link, "record " + std::to_string(currentRecord) + " " + pointerField(order, forward));
   return foundAt(link, ReadClient(master, link));
 }
 

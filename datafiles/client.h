@@ -179,8 +179,9 @@ class ClientIndex {
   IndexKind kind() const { return kind_; }
   RecordFile& file() { return file_; }
   const RecordFile& file() const { return file_; }
-  ClientOrder order() const { return kind_ == IndexKind::kNumber ? ClientOrder::kNumber
-                                                                  : ClientOrder::kName; }
+  ClientOrder order() const {
+    return kind_ == IndexKind::kNumber ? ClientOrder::kNumber : ClientOrder::kName;
+  }
 
   // The header as last read; change its counts, then WriteIndexHeader.
   IndexHeader& header() { return header_; }
@@ -214,7 +215,7 @@ enum class SearchMode { kSearch = 0, kAdvance = 1, kBackUp = 2 };
 
 struct ClientSearchResult {
   bool found = false;
-  int64_t record = 0;  // the client found (0 when not found)
+  int64_t record = 0;   // the client found (0 when not found)
   ClientRecord client;  // its master record when found
   bool exactIndexHit = false;
   int64_t indexPosition = 0;  // the first index entry holding the key, on an exact index hit

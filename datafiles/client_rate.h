@@ -24,7 +24,7 @@ inline constexpr int kRateEntries = 24;
 class RateRecord : public FixedRecord<176> {
  public:
   using FixedRecord::FixedRecord;
-  static RateRecord blank();  // client 0, every entry unused
+  static RateRecord blank();                // client 0, every entry unused
   static RateRecord header(int64_t count);  // count and 168 blanks
 
   int64_t rateCount() const { return count(0, 8); }

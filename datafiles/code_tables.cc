@@ -33,7 +33,8 @@ StandardDescriptionLine StandardDescriptionLine::blank() {
 CodeTables openCodeTables(const DataFileNames& names, Access access) {
   CodeTables t;
   t.transactionCode = RecordFile(names.transactionCode, TransactionCodeRecord::kRecordSize, access);
-  t.transactionCodeKey = RecordFile(names.transactionCodeKey, TransactionCodeKey::kRecordSize, access);
+  t.transactionCodeKey =
+      RecordFile(names.transactionCodeKey, TransactionCodeKey::kRecordSize, access);
   t.transactionCodeDescription =
       RecordFile(names.transactionCodeDescription, StandardDescriptionLine::kRecordSize, access);
   t.timekeeper = RecordFile(names.timekeeper, TimekeeperRecord::kRecordSize, access);

@@ -135,7 +135,8 @@ std::string transactionCodeName(const RecordFile& codes, int64_t code);
 std::vector<StandardLine> standardDescriptionLines(const RecordFile& codes,
                                                    const RecordFile& descriptions, int64_t code);
 // Binary search over records 2..K+1 of qvtcode.key; nullopt when not on file.
-std::optional<int64_t> findCodeByAbbreviation(const RecordFile& keys, std::string_view abbreviation);
+std::optional<int64_t> findCodeByAbbreviation(const RecordFile& keys,
+                                              std::string_view abbreviation);
 
 // The record, whatever its name; callers skip those whose inUse() is false.
 std::optional<TimekeeperRecord> readTimekeeper(const RecordFile& timekeepers, int64_t number);

@@ -61,7 +61,7 @@ void encodeMbfDouble(double value, uint8_t* p) {
   splitDouble(value, negative, significand, e);
   int exponent = e + 128;  // value = (significand / 2^53) * 2^(exponent - 128)
   if (exponent > 255) throw overflow(value, "MBF double");
-  if (exponent < 1) return;  // too small for MBF: zero
+  if (exponent < 1) return;                            // too small for MBF: zero
   uint64_t mbf = (significand << 3) & (kBit(55) - 1);  // 56-bit significand, hidden bit dropped
   for (int i = 0; i < 7; ++i) p[i] = static_cast<uint8_t>(mbf >> (8 * i));
   if (negative) p[6] |= 0x80;
@@ -180,9 +180,9 @@ void putCount(uint8_t* p, size_t width, int64_t value) {
 std::string zeroPadded(int64_t value, size_t width) {
   std::string digits = value >= 0 ? std::to_string(value) : std::string();
   if (value < 0 || digits.size() > width) {
-    throw Failure(kOverflow, "digit field",
-                  "value " + std::to_string(value) + " does not fit in " + std::to_string(width) +
-                      " digits");
+    throw Failure(
+        kOverflow, "digit field",
+        "value " + std::to_string(value) + " does not fit in " + std::to_string(width) + " digits");
   }
   return std::string(width - digits.size(), '0') + digits;
 }

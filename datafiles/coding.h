@@ -1,6 +1,7 @@
 // Byte primitives of the data files: MBF singles and doubles, count fields, padded text, digit
 // fields and date keys. Every data-file record reads and writes its fields through these, as
-// explicit byte arithmetic on a record's raw bytes; callers pass pointers to at least `width` bytes.
+// explicit byte arithmetic on a record's raw bytes; callers pass pointers to at least `width`
+// bytes.
 #pragma once
 
 #include <cstddef>

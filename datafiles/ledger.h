@@ -51,8 +51,8 @@ enum class DueCategory {
   kAdvanceTax
 };
 inline constexpr DueCategory kDueCategories[] = {
-    DueCategory::kFees,   DueCategory::kExpenses,   DueCategory::kAdvances,
-    DueCategory::kFinanceCharge, DueCategory::kFeeTax, DueCategory::kExpenseTax,
+    DueCategory::kFees,          DueCategory::kExpenses, DueCategory::kAdvances,
+    DueCategory::kFinanceCharge, DueCategory::kFeeTax,   DueCategory::kExpenseTax,
     DueCategory::kAdvanceTax};
 // "F ", "E ", "A ", "FC", "FT", "ET", "AT".
 std::string_view writeOffCategoryCode(DueCategory category);

@@ -35,8 +35,8 @@ Period periodOfDate(std::string_view mmddyy) {
 
 int periodMonthIndex(const Period& period, int fiscalYearStartMonth, const std::string& logPath) {
   if (period.month < 1 || period.month > 12) {
-    throw corruptData(logPath, "record 1: period month " + std::to_string(period.month) +
-                                   " is not a month");
+    throw corruptData(logPath,
+                      "record 1: period month " + std::to_string(period.month) + " is not a month");
   }
   return monthBlock(period.month, fiscalYearStartMonth);
 }

@@ -35,8 +35,8 @@ MonthlyHistory readHistory(const RecordFile& history, int64_t number) {
 
 int monthBlock(int calendarMonth, int fiscalYearStartMonth) {
   if (calendarMonth < 1 || calendarMonth > 12) {
-    throw Failure(kBadRecordNumber, "month", "month " + std::to_string(calendarMonth) +
-                                                 " is not a calendar month");
+    throw Failure(kBadRecordNumber, "month",
+                  "month " + std::to_string(calendarMonth) + " is not a calendar month");
   }
   int m = calendarMonth - fiscalYearStartMonth;
   if (m < 0) m += 12;

@@ -72,9 +72,7 @@ uint64_t RecordFile::byteLength() const {
   return static_cast<uint64_t>(st.st_size);
 }
 
-int64_t RecordFile::recordCount() const {
-  return static_cast<int64_t>(byteLength() / recordSize_);
-}
+int64_t RecordFile::recordCount() const { return static_cast<int64_t>(byteLength() / recordSize_); }
 
 void RecordFile::checkSize(size_t size) const {
   if (size != recordSize_) {
@@ -117,8 +115,8 @@ void RecordFile::writeBytes(int64_t n, size_t offset, const uint8_t* bytes, size
     throw corruptData(path_, recordText(n) + " lies beyond the end of the file (" +
                                  std::to_string(records) + " records)");
   }
-  off_t position = static_cast<off_t>(n - 1) * static_cast<off_t>(recordSize_) +
-                   static_cast<off_t>(offset);
+  off_t position =
+      static_cast<off_t>(n - 1) * static_cast<off_t>(recordSize_) + static_cast<off_t>(offset);
   size_t done = 0;
   while (done < width) {
     ssize_t put = ::pwrite(fd_, bytes + done, width - done, position + done);
@@ -131,14 +129,17 @@ void RecordFile::writeBytes(int64_t n, size_t offset, const uint8_t* bytes, size
   }
 }
 
-void RecordFile::writeFrom(int64_t n, const uint8_t* bytes) { writeBytes(n, 0, bytes, recordSize_); }
+void RecordFile::writeFrom(int64_t n, const uint8_t* bytes) {
+  writeBytes(n, 0, bytes, recordSize_);
+}
 
 void RecordFile::checkPointer(int64_t n, const std::string& where) const {
   int64_t records = recordCount();
   if (n < 1 || n > records) {
-    throw corruptData(path_, where + " points to record " +
-                                 (n < 0 ? std::string("(not a record number)") : std::to_string(n)) +
-                                 ", outside the file of " + std::to_string(records) + " records");
+    throw corruptData(path_,
+                      where + " points to record " +
+                          (n < 0 ? std::string("(not a record number)") : std::to_string(n)) +
+                          ", outside the file of " + std::to_string(records) + " records");
   }
 }
 

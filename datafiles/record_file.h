@@ -53,7 +53,9 @@ class FixedRecord {
     encodeMbfSingle(value, buffer);
     copyIn(offset, buffer, 4);
   }
-  void setBytesAt(size_t offset, const uint8_t* bytes, size_t width) { copyIn(offset, bytes, width); }
+  void setBytesAt(size_t offset, const uint8_t* bytes, size_t width) {
+    copyIn(offset, bytes, width);
+  }
 
  protected:
   const uint8_t* at(size_t offset) const { return bytes_.data() + offset; }
@@ -88,7 +90,9 @@ class FixedRecord {
   void setMbfSingle(size_t offset, double value) { setSingleAt(offset, value); }
   // A record number held in a double; -1 when it is not a whole number (see coding.h).
   int64_t pointer(size_t offset) const { return recordNumberFromDouble(doubleAt(offset)); }
-  void setPointer(size_t offset, int64_t record) { setDoubleAt(offset, static_cast<double>(record)); }
+  void setPointer(size_t offset, int64_t record) {
+    setDoubleAt(offset, static_cast<double>(record));
+  }
   int64_t singlePointer(size_t offset) const { return recordNumberFromDouble(singleAt(offset)); }
   void setSinglePointer(size_t offset, int64_t record) {
     setSingleAt(offset, static_cast<double>(record));

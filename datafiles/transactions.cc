@@ -24,8 +24,8 @@ template <class Entry>
 void archiveCommon(const ArchiveRecord& record, bool useStatementDate, int decimals,
                    size_t billingCodeOffset, size_t transactionCodeOffset, Entry& entry) {
   entry.setClientNumber(clientNumberFromText(record.clientNumberText(), decimals));
-  entry.setEntryDate(archiveDate(useStatementDate ? record.statementDateText()
-                                                  : record.transactionDateText()));
+  entry.setEntryDate(
+      archiveDate(useStatementDate ? record.statementDateText() : record.transactionDateText()));
   entry.setTextAt(billingCodeOffset, 1, std::string(1, lastCharacter(record.billingCodeText())));
   entry.setRateCode(lastCharacter(record.rateCodeText()));
   entry.setEntryType(lastCharacter(record.entryTypeText()));

@@ -302,8 +302,7 @@ int64_t appendDescriptionLines(RecordFile& descriptions, int64_t& count,
 // client's fee chain: the entry at FeeTail gets it as NextClientEntry (written at once), FeeTail
 // becomes it, FeeHead too when it was 0, FeeEntryCount grows by one. Raises FeeRecordCount in
 // `header`. The caller writes the client record and the header. Returns the new record number.
-int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client,
-                       FeeEntry& entry);
+int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client, FeeEntry& entry);
 // Cost entries: at CostRecordCount + 1, linked after the last entry of the chain from CostHead
 // (the client record has no cost tail), CostHead set when it was 0.
 int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& client,

@@ -31,15 +31,15 @@ VerificationRecord readVerificationRecord(const RecordFile& file, int64_t i) {
 }
 
 void emptyVerificationList(RecordFile& file) {
-  VerificationRecord header =
-      file.recordCount() >= 1 ? file.read<VerificationRecord>(1) : VerificationRecord::blankHeader();
+  VerificationRecord header = file.recordCount() >= 1 ? file.read<VerificationRecord>(1)
+                                                      : VerificationRecord::blankHeader();
   header.setVerificationCount(0);
   file.rewrite(1, header);
 }
 
 void appendVerificationRecord(RecordFile& file, VerificationRecord& record) {
-  VerificationRecord header =
-      file.recordCount() >= 1 ? file.read<VerificationRecord>(1) : VerificationRecord::blankHeader();
+  VerificationRecord header = file.recordCount() >= 1 ? file.read<VerificationRecord>(1)
+                                                      : VerificationRecord::blankHeader();
   int64_t n = header.verificationCount() + 1;
   if (file.recordCount() < 1) file.write(1, header);
   file.write(n + 1, record);

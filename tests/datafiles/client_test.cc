@@ -85,8 +85,8 @@ struct Firm {
     std::vector<std::pair<Bytes, int64_t>> numberEntries, nameEntries;
     for (int r : indexed) numberEntries.push_back({testing::mbfDouble(100 * r), r});
     for (auto it = indexed.rbegin(); it != indexed.rend(); ++it) {
-      std::string key = "NAME" + std::string(n + 1 - *it < 10 ? "0" : "") +
-                        std::to_string(n + 1 - *it) + "  ";
+      std::string key =
+          "NAME" + std::string(n + 1 - *it < 10 ? "0" : "") + std::to_string(n + 1 - *it) + "  ";
       nameEntries.push_back({Bytes(key.begin(), key.end()), *it});
     }
     testing::writeBytes(keys, indexBytes(numberEntries));
@@ -227,8 +227,8 @@ TEST(SearchClientNumberTest, FullIndexHitsAndMisses) {
   Firm firm(20);
   std::vector<NumberCase> cases;
   for (int r = 1; r <= 20; ++r) cases.push_back({100 * r, true, r, 0, 0});
-  cases.push_back({50, false, 0, 0, 1});      // below every client
-  cases.push_back({2050, false, 0, 20, 0});   // above every client: the last is the predecessor
+  cases.push_back({50, false, 0, 0, 1});     // below every client
+  cases.push_back({2050, false, 0, 20, 0});  // above every client: the last is the predecessor
   cases.push_back({150, false, 0, 1, 2});
   cases.push_back({1950, false, 0, 19, 20});
   expectSearches(firm, cases);
@@ -278,9 +278,9 @@ TEST(SearchClientNumberTest, BrowsingStopsAtTheEnds) {
 TEST(SearchClientNumberTest, CorruptListsFailClearly) {
   ScratchDir dir;
   // Only client 1 indexed; the number list loops 1 -> 2 -> 3 -> 1.
-  testing::writeBytes(dir.file("m"), testing::concat({clientBytes({100, "A", 2, 3}),
-                                                      clientBytes({200, "B", 3, 1}),
-                                                      clientBytes({300, "C", 1, 2})}));
+  testing::writeBytes(dir.file("m"),
+                      testing::concat({clientBytes({100, "A", 2, 3}), clientBytes({200, "B", 3, 1}),
+                                       clientBytes({300, "C", 1, 2})}));
   testing::writeBytes(dir.file("k"), indexBytes({{testing::mbfDouble(100), 1}}));
   ClientIndex keys(dir.file("k"), IndexKind::kNumber, Access::kReadOnly);
   RecordFile master(dir.file("m"), 710, Access::kReadOnly);
@@ -317,8 +317,8 @@ TEST(SearchClientNameTest, PrefixesHitsMissesAndEnds) {
       {"NAME07", true, 14},  // not indexed: reached through the list
       {"NAME16", true, 5},   // indexed
       {"NAME1", true, 11},   // first of NAME10..NAME19
-      {"NAME065", true, 14}, {"", true, 20}, {"A", true, 20}, {"NAME20", true, 1},
-      {"NAME21", false, 0},  {"Z", false, 0},
+      {"NAME065", true, 14}, {"", true, 20},       {"A", true, 20},
+      {"NAME20", true, 1},   {"NAME21", false, 0}, {"Z", false, 0},
   };
   for (const Case& c : cases) {
     ClientSearchResult r = SearchClientName(names, master, c.prefix);
@@ -422,10 +422,9 @@ TEST(IndexUpkeepTest, OnlyClientKeepsItsEntry) {
 TEST(IndexUpkeepTest, DeletionFindsItsOwnEntryAmongEqualNameKeys) {
   ScratchDir dir;
   // Three clients in name order 1, 2, 3; clients 1 and 2 share the name key "SMITH".
-  testing::writeBytes(dir.file("m"),
-                      testing::concat({clientBytes({100, "SMITH", 0, 0, 2, 0}),
-                                       clientBytes({200, "SMITH", 0, 0, 3, 1}),
-                                       clientBytes({300, "TAYLOR", 0, 0, 0, 2})}));
+  testing::writeBytes(dir.file("m"), testing::concat({clientBytes({100, "SMITH", 0, 0, 2, 0}),
+                                                      clientBytes({200, "SMITH", 0, 0, 3, 1}),
+                                                      clientBytes({300, "TAYLOR", 0, 0, 0, 2})}));
   auto key = [](std::string k) {
     k.resize(8, ' ');
     return Bytes(k.begin(), k.end());

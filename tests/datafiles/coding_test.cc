@@ -136,8 +136,8 @@ TEST(CountFieldTest, ReadsTheNumericPrefix) {
     const char* text;
     int64_t value;
   } cases[] = {
-      {"       0", 0},  {"      12", 12}, {"12      ", 12}, {"  12AB34", 12}, {"        ", 0},
-      {"ABC     ", 0},  {"   -5   ", 0},  {" 1 2    ", 1},  {"00000007", 7},  {"\t 42", 42},
+      {"       0", 0}, {"      12", 12}, {"12      ", 12}, {"  12AB34", 12}, {"        ", 0},
+      {"ABC     ", 0}, {"   -5   ", 0},  {" 1 2    ", 1},  {"00000007", 7},  {"\t 42", 42},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parseLeadingDigits(c.text), c.value) << c.text;

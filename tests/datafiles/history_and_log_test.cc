@@ -18,7 +18,10 @@ Bytes historyBytes() {
   RecordBuilder b(720, 0);
   for (int m = 0; m < 12; ++m) {
     size_t o = size_t(m) * 60;
-    b.sgl(o + 0, m == 0 ? 150 : m + 1).dbl(o + 4, 10000 * (m + 1)).dbl(o + 12, 300).dbl(o + 20, 500);
+    b.sgl(o + 0, m == 0 ? 150 : m + 1)
+        .dbl(o + 4, 10000 * (m + 1))
+        .dbl(o + 12, 300)
+        .dbl(o + 20, 500);
     b.dbl(o + 28, 7).sgl(o + 36, 8).dbl(o + 40, 9).sgl(o + 48, 10).dbl(o + 52, 11);
   }
   return b.bytes();
@@ -95,7 +98,8 @@ TEST(ProductivityWorkTest, CopyOfTheHistoryWithInProcessFigures) {
   Bytes bytes = testing::readBytes(dir.file("qvprod01.tmp"));
   ASSERT_EQ(bytes.size(), 744u);
   Bytes original = historyBytes();
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 60), Bytes(original.begin(), original.begin() + 60));
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 60),
+            Bytes(original.begin(), original.begin() + 60));
   EXPECT_EQ(testing::slice(bytes, 744, 1, 96, 4), testing::mbfSingle(208));
   EXPECT_EQ(testing::slice(bytes, 744, 1, 728, 8), testing::mbfDouble(5000));
 }

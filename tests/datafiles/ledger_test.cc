@@ -13,7 +13,9 @@ using testing::Bytes;
 using testing::RecordBuilder;
 using testing::ScratchDir;
 
-Bytes ledgerHeader(const std::string& count) { return RecordBuilder(234, '%').text(0, count).bytes(); }
+Bytes ledgerHeader(const std::string& count) {
+  return RecordBuilder(234, '%').text(0, count).bytes();
+}
 
 // Statement from the layout table; other bytes '#'.
 Bytes statementBytes(int64_t client, int64_t next, int64_t previous, int64_t feesDue,
@@ -38,10 +40,18 @@ Bytes statementBytes(int64_t client, int64_t next, int64_t previous, int64_t fee
 
 TEST(LedgerTest, StatementsAndEntriesByEntryKind) {
   ScratchDir dir;
-  Bytes payment = RecordBuilder(234, 0).dbl(0, 7).text(8, "P").text(33, "C").text(34, "E").text(41, "0042").dbl(89, 2500).dbl(97, 100).bytes();
-  testing::writeBytes(dir.file("l"), testing::concat({ledgerHeader("       2"),
-                                                      statementBytes(7, 3, 0, -2000, 3000, 50),
-                                                      payment}));
+  Bytes payment = RecordBuilder(234, 0)
+                      .dbl(0, 7)
+                      .text(8, "P")
+                      .text(33, "C")
+                      .text(34, "E")
+                      .text(41, "0042")
+                      .dbl(89, 2500)
+                      .dbl(97, 100)
+                      .bytes();
+  testing::writeBytes(dir.file("l"),
+                      testing::concat({ledgerHeader("       2"),
+                                       statementBytes(7, 3, 0, -2000, 3000, 50), payment}));
   RecordFile ledger(dir.file("l"), 234, Access::kReadOnly);
   EXPECT_EQ(readLedgerHeader(ledger).ledgerCount(), 2);
   LedgerRecord s = ledger.read<LedgerRecord>(2);
@@ -65,7 +75,8 @@ TEST(LedgerTest, StatementsAndEntriesByEntryKind) {
 
 TEST(LedgerTest, DueRewriteKeepsTheRest) {
   ScratchDir dir;
-  Bytes image = testing::concat({ledgerHeader("       1"), statementBytes(7, 0, 0, 10000, 3000, 50)});
+  Bytes image =
+      testing::concat({ledgerHeader("       1"), statementBytes(7, 0, 0, 10000, 3000, 50)});
   testing::writeBytes(dir.file("l"), image);
   RecordFile ledger(dir.file("l"), 234, Access::kReadWrite);
   LedgerRecord s = ledger.read<LedgerRecord>(2);
@@ -82,7 +93,9 @@ TEST(LedgerTest, DueRewriteKeepsTheRest) {
 TEST(LedgerTest, WriteOffEntryLayout) {
   LedgerRecord e = makeWriteOffEntry(123401, "022805", DueCategory::kExpenses, 0, 3000);
   Bytes expected(234, 0);
-  auto put = [&](size_t offset, const Bytes& b) { std::copy(b.begin(), b.end(), expected.begin() + long(offset)); };
+  auto put = [&](size_t offset, const Bytes& b) {
+    std::copy(b.begin(), b.end(), expected.begin() + long(offset));
+  };
   auto text = [&](size_t offset, const std::string& t) { put(offset, Bytes(t.begin(), t.end())); };
   put(0, testing::mbfDouble(123401));
   text(8, "P022805");
@@ -94,7 +107,8 @@ TEST(LedgerTest, WriteOffEntryLayout) {
   text(209, " ");
   EXPECT_EQ(Bytes(e.data(), e.data() + 234), expected);
   EXPECT_EQ(makeWriteOffEntry(1, "022805", DueCategory::kFeeTax, 42, 50).writeOffCategory(), "FT");
-  EXPECT_EQ(makeWriteOffEntry(1, "022805", DueCategory::kFeeTax, 42, 50).applyToStatementText(), "0042");
+  EXPECT_EQ(makeWriteOffEntry(1, "022805", DueCategory::kFeeTax, 42, 50).applyToStatementText(),
+            "0042");
 }
 
 TEST(LedgerTest, FirstAppendGoesToRecordTwo) {
@@ -126,7 +140,16 @@ TEST(LedgerTest, FirstAppendGoesToRecordTwo) {
 }
 
 Bytes allocationBytes(const std::string& code, int64_t a, int64_t b, int64_t next, int64_t w3) {
-  return RecordBuilder(123, '#').dbl(0, 7).text(8, code).dbl(67, a).dbl(75, b).dbl(91, next).dbl(99, w3).dbl(107, w3).dbl(115, w3).bytes();
+  return RecordBuilder(123, '#')
+      .dbl(0, 7)
+      .text(8, code)
+      .dbl(67, a)
+      .dbl(75, b)
+      .dbl(91, next)
+      .dbl(99, w3)
+      .dbl(107, w3)
+      .dbl(115, w3)
+      .bytes();
 }
 
 TEST(AllocationTest, PointerPlusOneAndOpenAmounts) {
@@ -156,15 +179,22 @@ TEST(AllocationTest, PointerPlusOneAndOpenAmounts) {
 
 TEST(DeleteClientTest, MarksEveryChainedRecord) {
   ScratchDir dir;
-  auto fee = [](int64_t next) { return RecordBuilder(74, '.').dbl(0, 7).text(39, "P").dbl(52, next).bytes(); };
+  auto fee = [](int64_t next) {
+    return RecordBuilder(74, '.').dbl(0, 7).text(39, "P").dbl(52, next).bytes();
+  };
   testing::writeBytes(dir.file("fee"), testing::concat({fee(2), fee(0)}));
-  testing::writeBytes(dir.file("cost"), RecordBuilder(65, '.').dbl(0, 7).text(28, "H").dbl(30, 0).bytes());
-  testing::writeBytes(dir.file("ledger"), testing::concat({ledgerHeader("       1"), statementBytes(7, 0, 0, 0, 0, 0)}));
-  testing::writeBytes(dir.file("pymt"), testing::concat({allocationBytes("XX ", 0, 0, 0, 0), allocationBytes("PR ", 0, 0, 0, 0)}));
+  testing::writeBytes(dir.file("cost"),
+                      RecordBuilder(65, '.').dbl(0, 7).text(28, "H").dbl(30, 0).bytes());
+  testing::writeBytes(dir.file("ledger"), testing::concat({ledgerHeader("       1"),
+                                                           statementBytes(7, 0, 0, 0, 0, 0)}));
+  testing::writeBytes(dir.file("pymt"), testing::concat({allocationBytes("XX ", 0, 0, 0, 0),
+                                                         allocationBytes("PR ", 0, 0, 0, 0)}));
   testing::writeBytes(dir.file("billto"), RecordBuilder(183, '.').dbl(0, 7).bytes());
   Bytes ledgerBefore = testing::readBytes(dir.file("ledger"));
-  RecordFile feeFile(dir.file("fee"), 74, Access::kReadWrite), costFile(dir.file("cost"), 65, Access::kReadWrite),
-      ledgerFile(dir.file("ledger"), 234, Access::kReadWrite), pymtFile(dir.file("pymt"), 123, Access::kReadWrite),
+  RecordFile feeFile(dir.file("fee"), 74, Access::kReadWrite),
+      costFile(dir.file("cost"), 65, Access::kReadWrite),
+      ledgerFile(dir.file("ledger"), 234, Access::kReadWrite),
+      pymtFile(dir.file("pymt"), 123, Access::kReadWrite),
       billToFile(dir.file("billto"), 183, Access::kReadWrite);
   ClientChainFiles files{&feeFile, &costFile, &ledgerFile, &pymtFile, &billToFile};
   ClientRecord client = ClientRecord::blank();
@@ -198,9 +228,9 @@ TEST(DeleteClientTest, MarksEveryChainedRecord) {
 
 TEST(LedgerTest, LoopingChainFails) {
   ScratchDir dir;
-  testing::writeBytes(dir.file("l"), testing::concat({ledgerHeader("       2"),
-                                                      statementBytes(7, 3, 0, 0, 0, 0),
-                                                      statementBytes(7, 2, 2, 0, 0, 0)}));
+  testing::writeBytes(dir.file("l"),
+                      testing::concat({ledgerHeader("       2"), statementBytes(7, 3, 0, 0, 0, 0),
+                                       statementBytes(7, 2, 2, 0, 0, 0)}));
   RecordFile ledger(dir.file("l"), 234, Access::kReadOnly);
   try {
     ledgerChain(ledger, 2);

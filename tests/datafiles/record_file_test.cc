@@ -1,9 +1,8 @@
 #include "datafiles/record_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "framework/failure.h"
 #include "tests/datafiles/fixtures.h"

@@ -127,7 +127,8 @@ TEST(CostEntryTest, FieldsAndTheKeptTail) {
   cost.write(1, e);  // a whole-record write too keeps the bytes it does not interpret
   Bytes after = testing::readBytes(dir.file("c"));
   EXPECT_EQ(Bytes(after.begin() + 57, after.end()), Bytes(image.begin() + 57, image.end()));
-  EXPECT_EQ(Bytes(after.begin() + 8, after.begin() + 20), Bytes(image.begin() + 8, image.begin() + 20));
+  EXPECT_EQ(Bytes(after.begin() + 8, after.begin() + 20),
+            Bytes(image.begin() + 8, image.begin() + 20));
 }
 
 TEST(EntryDateKeyTest, SixtyNineIsTwentySixtyNine) {
@@ -145,8 +146,12 @@ TEST(FormatClientNumberTest, PointBeforeTheDecimals) {
     int decimals;
     const char* text;
   } cases[] = {
-      {123401, 2, "     1234.01"}, {1250, 2, "       12.50"}, {12, 0, "          12"},
-      {123456, 2, "     1234.56"}, {5, 2, "        0.05"},  {123456789012.0, 2, "234567890.12"},  // the first character dropped
+      {123401, 2, "     1234.01"},
+      {1250, 2, "       12.50"},
+      {12, 0, "          12"},
+      {123456, 2, "     1234.56"},
+      {5, 2, "        0.05"},
+      {123456789012.0, 2, "234567890.12"},  // the first character dropped
   };
   for (const Case& c : cases) EXPECT_EQ(formatClientNumber(c.value, c.decimals), c.text);
   EXPECT_EQ(formatClientNumber(123456789012.0, 0), "123456789012");
@@ -189,17 +194,31 @@ struct Tables {
   ScratchDir dir;
   RecordFile codes, codeDescriptions, descriptions;
   Tables() {
-    testing::writeBytes(dir.file("qvtcode.dta"),
-                        testing::concat({RecordBuilder(131).text(0, "1CON").text(4, "CONFERENCE WITH CLIENT ABOUT THE MATTER IN HAND").text(54, "23").dbl(121, 1).bytes(),
-                                         RecordBuilder(131).text(0, "2LET").text(4, "LETTER").text(54, "48").dbl(121, 0).bytes(),
-                                         RecordBuilder(131).text(0, "3BLK").dbl(121, 0).bytes(),
-                                         RecordBuilder(131).text(0, "*OLD").text(4, "RETIRED").dbl(121, 0).bytes()}));
-    testing::writeBytes(dir.file("qvtcdesc.dta"),
-                        testing::concat({RecordBuilder(60).text(0, "AND ITS CONSEQUENCES").text(50, "05").dbl(52, 0).bytes()}));
-    testing::writeBytes(dir.file("qvfdesc1.dta"),
-                        testing::concat({descriptionBytes("SECOND LINE", 0),
-                                         descriptionBytes("FIRST LINE", 1),
-                                         descriptionBytes("LOOP", 3)}));
+    testing::writeBytes(
+        dir.file("qvtcode.dta"),
+        testing::concat(
+            {RecordBuilder(131)
+                 .text(0, "1CON")
+                 .text(4, "CONFERENCE WITH CLIENT ABOUT THE MATTER IN HAND")
+                 .text(54, "23")
+                 .dbl(121, 1)
+                 .bytes(),
+             RecordBuilder(131)
+                 .text(0, "2LET")
+                 .text(4, "LETTER")
+                 .text(54, "48")
+                 .dbl(121, 0)
+                 .bytes(),
+             RecordBuilder(131).text(0, "3BLK").dbl(121, 0).bytes(),
+             RecordBuilder(131).text(0, "*OLD").text(4, "RETIRED").dbl(121, 0).bytes()}));
+    testing::writeBytes(
+        dir.file("qvtcdesc.dta"),
+        testing::concat(
+            {RecordBuilder(60).text(0, "AND ITS CONSEQUENCES").text(50, "05").dbl(52, 0).bytes()}));
+    testing::writeBytes(
+        dir.file("qvfdesc1.dta"),
+        testing::concat({descriptionBytes("SECOND LINE", 0), descriptionBytes("FIRST LINE", 1),
+                         descriptionBytes("LOOP", 3)}));
     codes = RecordFile(dir.file("qvtcode.dta"), 131, Access::kReadOnly);
     codeDescriptions = RecordFile(dir.file("qvtcdesc.dta"), 60, Access::kReadOnly);
     descriptions = RecordFile(dir.file("qvfdesc1.dta"), 58, Access::kReadOnly);
@@ -250,14 +269,16 @@ TEST(CodeTablesTest, TransactionCodes) {
 
 Bytes keyFile(const std::vector<std::string>& keys, int64_t count) {
   std::string header = std::to_string(count);
-  std::vector<Bytes> records{RecordBuilder(6).text(0, std::string(6 - header.size(), '0') + header).bytes()};
+  std::vector<Bytes> records{
+      RecordBuilder(6).text(0, std::string(6 - header.size(), '0') + header).bytes()};
   for (const std::string& k : keys) records.push_back(RecordBuilder(6).text(0, k).bytes());
   return testing::concat(records);
 }
 
 TEST(FindCodeByAbbreviationTest, BinarySearchOverTheKeyFile) {
   ScratchDir dir;
-  testing::writeBytes(dir.file("k"), keyFile({"ADV010", "CON001", "LET002", "MTG020", "TEL003"}, 5));
+  testing::writeBytes(dir.file("k"),
+                      keyFile({"ADV010", "CON001", "LET002", "MTG020", "TEL003"}, 5));
   RecordFile keys(dir.file("k"), 6, Access::kReadOnly);
   for (auto [abbr, code] : std::vector<std::pair<std::string, int64_t>>{
            {"ADV", 10}, {"CON", 1}, {"LET", 2}, {"MTG", 20}, {"TEL", 3}}) {
@@ -278,8 +299,10 @@ TEST(FindCodeByAbbreviationTest, BinarySearchOverTheKeyFile) {
 
 TEST(CodeTablesTest, TimekeepersCategoriesLevels) {
   ScratchDir dir;
-  testing::writeBytes(dir.file("e"), testing::concat({RecordBuilder(60).text(0, "JONES").text(20, "AJ").text(59, "3").bytes(),
-                                                      RecordBuilder(60).text(0, "*").bytes()}));
+  testing::writeBytes(
+      dir.file("e"),
+      testing::concat({RecordBuilder(60).text(0, "JONES").text(20, "AJ").text(59, "3").bytes(),
+                       RecordBuilder(60).text(0, "*").bytes()}));
   RecordFile timekeepers(dir.file("e"), 60, Access::kReadOnly);
   std::optional<TimekeeperRecord> jones = readTimekeeper(timekeepers, 1);
   ASSERT_TRUE(jones);
@@ -299,10 +322,10 @@ TEST(CodeTablesTest, TimekeepersCategoriesLevels) {
 
 TEST(ClientChainTest, FollowsNextClientEntry) {
   ScratchDir dir;
-  testing::writeBytes(dir.file("f"), testing::concat({feeBytes(1, "010105", '0', 3),
-                                                      feeBytes(2, "010105", '0', 0),
-                                                      feeBytes(1, "010105", '0', 4),
-                                                      feeBytes(1, "010105", '0', 0)}));
+  testing::writeBytes(
+      dir.file("f"),
+      testing::concat({feeBytes(1, "010105", '0', 3), feeBytes(2, "010105", '0', 0),
+                       feeBytes(1, "010105", '0', 4), feeBytes(1, "010105", '0', 0)}));
   RecordFile fee(dir.file("f"), 74, Access::kReadOnly);
   EXPECT_EQ(clientChain(fee, 1), (std::vector<int64_t>{1, 3, 4}));
   EXPECT_TRUE(clientChain(fee, 0).empty());
@@ -350,12 +373,12 @@ Bytes archiveDescription(const std::string& line) {
 
 TEST(ArchiveTest, EntriesWithTheirDescriptions) {
   ScratchDir dir;
-  testing::writeBytes(dir.file("a"), testing::concat({RecordBuilder(77).text(0, "       4").bytes(),
-                                                      archiveEntry("     1234.01", "     225.00"),
-                                                      archiveDescription("FIRST"),
-                                                      archiveDescription("SECOND"),
-                                                      archiveEntry("       12.50", "      -0.29"),
-                                                      archiveEntry("       99.00", "       1.00")}));
+  testing::writeBytes(
+      dir.file("a"),
+      testing::concat({RecordBuilder(77).text(0, "       4").bytes(),
+                       archiveEntry("     1234.01", "     225.00"), archiveDescription("FIRST"),
+                       archiveDescription("SECOND"), archiveEntry("       12.50", "      -0.29"),
+                       archiveEntry("       99.00", "       1.00")}));
   RecordFile archive(dir.file("a"), 77, Access::kReadOnly);
   EXPECT_EQ(readArchiveCount(archive), 4);
   EXPECT_TRUE(isArchiveDescription(readArchiveRecord(archive, 3)));
@@ -398,7 +421,8 @@ TEST(ArchiveTest, EntriesWithTheirDescriptions) {
   std::string tail = "0042  E";  // statement number field (5) at 61, cost kind (2) at 66
   std::copy(tail.begin(), tail.end(), costRecord.begin() + 61);
   costRecord[61] = ' ';
-  testing::writeBytes(dir.file("ca"), testing::concat({RecordBuilder(77).text(0, "       1").bytes(), costRecord}));
+  testing::writeBytes(dir.file("ca"),
+                      testing::concat({RecordBuilder(77).text(0, "       1").bytes(), costRecord}));
   RecordFile costArchive(dir.file("ca"), 77, Access::kReadOnly);
   CostEntry cost = CostEntry::blank();
   archiveToEntry(readArchiveRecord(costArchive, 2), false, 2, cost);
@@ -410,8 +434,9 @@ TEST(ArchiveTest, EntriesWithTheirDescriptions) {
 
 TEST(ArchiveTest, CountZeroHasNoEntries) {
   ScratchDir dir;
-  testing::writeBytes(dir.file("a"), testing::concat({RecordBuilder(77).text(0, "       0").bytes(),
-                                                      archiveEntry("     1234.01", "     225.00")}));
+  testing::writeBytes(dir.file("a"),
+                      testing::concat({RecordBuilder(77).text(0, "       0").bytes(),
+                                       archiveEntry("     1234.01", "     225.00")}));
   RecordFile archive(dir.file("a"), 77, Access::kReadOnly);
   EXPECT_EQ(readArchiveCount(archive), 0);
   ArchiveReader reader(archive);
@@ -434,7 +459,8 @@ TEST(AppendTest, FeeEntryWithDescriptionLines) {
   client.setFeeHead(1);
   client.setFeeTail(1);
   client.setFeeEntryCount(1);
-  int64_t first = appendDescriptionLines(descriptions, header, {"LINE ONE", "LINE TWO", "LINE THREE"});
+  int64_t first =
+      appendDescriptionLines(descriptions, header, {"LINE ONE", "LINE TWO", "LINE THREE"});
   // Line 3 first, at record 2; line 1 last, at record 4.
   EXPECT_EQ(first, 4);
   EXPECT_EQ(header.feeDescriptionCount(), 4);

@@ -18,7 +18,11 @@ TEST(EntryVerificationTest, CountRecordsAndEmptying) {
   ScratchDir dir;
   std::vector<Bytes> records{RecordBuilder(14, '*').text(0, "     12").bytes()};
   for (int i = 1; i <= 12; ++i) {
-    records.push_back(RecordBuilder(14).text(0, "A").text(1, "0000" + std::to_string(i % 10)).dbl(6, i == 5 ? 0 : i).bytes());
+    records.push_back(RecordBuilder(14)
+                          .text(0, "A")
+                          .text(1, "0000" + std::to_string(i % 10))
+                          .dbl(6, i == 5 ? 0 : i)
+                          .bytes());
   }
   testing::writeBytes(dir.file("qvfver01.dta"), testing::concat(records));
   RecordFile file = openEntryVerificationFile(dir.file("qvfver01.dta"));
@@ -60,7 +64,8 @@ TEST(AdjustmentVerificationTest, AppendsAcrossRunsWithCrLf) {
     w.writeLine("             RE LINE");
   }
   Bytes bytes = testing::readBytes(path);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "     1234.01 SMITH\r\n\r\n             RE LINE\r\n");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "     1234.01 SMITH\r\n\r\n             RE LINE\r\n");
   std::vector<std::string> lines = readAdjustmentVerificationLines(path);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(isAdjustmentClientLine(lines[0]));
@@ -69,7 +74,8 @@ TEST(AdjustmentVerificationTest, AppendsAcrossRunsWithCrLf) {
   deleteAdjustmentVerificationFile(path);
   EXPECT_EQ(adjustmentVerificationSize(path), 0u);
   EXPECT_NO_THROW(deleteAdjustmentVerificationFile(path));
-  EXPECT_EQ(testing::failureOf([&] { AdjustmentVerificationWriter(dir.file("no/such.dta")); }), kPathNotFound);
+  EXPECT_EQ(testing::failureOf([&] { AdjustmentVerificationWriter(dir.file("no/such.dta")); }),
+            kPathNotFound);
 }
 
 TEST(WriteOffVerificationTest, AppendsAfterTheCount) {
@@ -89,7 +95,13 @@ TEST(WriteOffVerificationTest, AppendsAfterTheCount) {
   Bytes bytes = testing::readBytes(dir.file("qvover03.dta"));
   ASSERT_EQ(bytes.size(), 3u * 74);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "       2");
-  Bytes expected = RecordBuilder(74, 0).dbl(0, 12).text(8, "022805").dbl(14, 1000).dbl(46, 50).text(70, "0042").bytes();
+  Bytes expected = RecordBuilder(74, 0)
+                       .dbl(0, 12)
+                       .text(8, "022805")
+                       .dbl(14, 1000)
+                       .dbl(46, 50)
+                       .text(70, "0042")
+                       .bytes();
   EXPECT_EQ(testing::slice(bytes, 74, 2, 0, 74), expected);
   EXPECT_EQ(readWriteOffVerificationRecord(file, 2).statementNumberText(), "0000");
   EXPECT_EQ(readWriteOffVerificationRecord(file, 1).amount(DueCategory::kFeeTax), 50);
@@ -98,7 +110,13 @@ TEST(WriteOffVerificationTest, AppendsAfterTheCount) {
 TEST(ClientRateTest, RecordsEntriesAndEmptiness) {
   ScratchDir dir;
   Bytes header = RecordBuilder(176).text(0, "       2").bytes();
-  Bytes full = RecordBuilder(176).dbl(0, 12345).text(8, "ABC").sgl(11, 1500).text(8 + 7 * 23, "XYZ").sgl(8 + 7 * 23 + 3, 7).bytes();
+  Bytes full = RecordBuilder(176)
+                   .dbl(0, 12345)
+                   .text(8, "ABC")
+                   .sgl(11, 1500)
+                   .text(8 + 7 * 23, "XYZ")
+                   .sgl(8 + 7 * 23 + 3, 7)
+                   .bytes();
   Bytes empty = RecordBuilder(176).dbl(0, 22222).bytes();
   testing::writeBytes(dir.file("qvclrate.dta"), testing::concat({header, full, empty}));
   RecordFile file(dir.file("qvclrate.dta"), 176, Access::kReadWrite);
@@ -128,7 +146,8 @@ TEST(ClientRateTest, RecordsEntriesAndEmptiness) {
 
 TEST(SortPairTest, TwoDoubles) {
   SortPair p(123450000002.0, 2);
-  EXPECT_EQ(Bytes(p.data(), p.data() + 16), testing::concat({testing::mbfDouble(123450000002), testing::mbfDouble(2)}));
+  EXPECT_EQ(Bytes(p.data(), p.data() + 16),
+            testing::concat({testing::mbfDouble(123450000002), testing::mbfDouble(2)}));
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+#include "translist/list_options.h"
+
+#include <cmath>
+
+#include "framework/failure.h"
+
+namespace mx::translist {
+
+namespace {
+
+int64_t twoDigits(std::string_view text) { return data::parseLeadingDigits(text); }
+
+double pow10(int n) {
+  double p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+}  // namespace
+
+double highestClientNumber(int clientKeyDigits, int clientKeyDecimals) {
+  // All digit positions 9: the point takes one position when there are decimals.
+  int digits = clientKeyDecimals > 0 ? clientKeyDigits - 1 : clientKeyDigits;
+  if (digits < 1) digits = 1;
+  return pow10(digits) - 1;
+}
+
+ListOptions initialListOptions(const Settings& settings, int clientKeyDigits,
+                               int clientKeyDecimals) {
+  ListOptions o;
+  const std::string& today = settings.todayDate;
+  std::string month = today.size() >= 2 ? today.substr(0, 2) : "01";
+  std::string day = today.size() >= 4 ? today.substr(2, 2) : "01";
+  std::string year = today.size() >= 6 ? today.substr(4, 2) : "00";
+  o.beginDate = {month, "01", year};
+  o.endDate = {month, day, year};
+  o.beginClient = 0;
+  o.endClient = highestClientNumber(clientKeyDigits, clientKeyDecimals);
+  o.endCode = settings.maxTransactionCode;
+  o.endTimekeeper = settings.maxTimekeeperNumber;
+  o.endCategory = settings.maxCategoryNumber;
+  return o;
+}
+
+int64_t dateKeyOf(const DateParts& date) {
+  int64_t yy = twoDigits(date.year);
+  int64_t key = yy * 10000 + twoDigits(date.month) * 100 + twoDigits(date.day);
+  return yy < 70 ? key + 1000000 : key;
+}
+
+std::string dateText(const DateParts& date) {
+  return date.month + "/" + date.day + "/" + date.year;
+}
+
+std::string slashedDate(std::string_view d) {
+  std::string out(8, '/');
+  out[0] = d.size() > 0 ? d[0] : ' ';
+  out[1] = d.size() > 1 ? d[1] : ' ';
+  out[3] = d.size() > 2 ? d[2] : ' ';
+  out[4] = d.size() > 3 ? d[3] : ' ';
+  out[6] = d.size() > 4 ? d[4] : ' ';
+  out[7] = d.size() > 5 ? d[5] : ' ';
+  return out;
+}
+
+std::string listTitle(const ListOptions& o) {
+  std::string title = "MIRVALEX ";
+  if (o.transferred()) {
+    title += "TRANSFERRED ";
+  } else if (o.includeClass == 6) {
+    title += "DELETED ";
+  }
+  title += o.detail() ? "DETAIL" : "SUMMARY";
+  title += o.fee() ? " FEE TRANSACTION FILE LIST" : " COST TRANSACTION FILE LIST";
+  return title;
+}
+
+std::string dateRangeLine(const ListOptions& o) {
+  std::string line;
+  if (o.useBeginDate == 'Y') line += "FROM " + dateText(o.beginDate);
+  if (o.useEndDate == 'Y') line += (line.empty() ? "THRU " : " THRU ") + dateText(o.endDate);
+  return line;
+}
+
+std::string timekeeperAbbreviation(const std::string& noun) {
+  if (noun == "ATTORNEY") return "ATTY";
+  if (noun == "ACCOUNTANT") return "ACCT";
+  if (noun == "TIMEKEEPER") return "TMKR";
+  return noun.substr(0, 4);
+}
+
+ListEntry toListEntry(const data::FeeEntry& f) {
+  ListEntry e;
+  e.clientNumber = f.clientNumber();
+  e.timekeeper = f.timekeeperNumber();
+  const uint8_t* raw = f.data();
+  for (int i = 0; i < 6; ++i) e.date[i] = static_cast<char>(raw[11 + i]);
+  e.dateKey = data::entryDateKey(f);
+  e.billingCode = f.billingCode();
+  e.rateCode = f.rateCode();
+  e.transactionCode = f.transactionCode();
+  e.entryType = f.entryType();
+  e.hours = f.hours();
+  e.amount = f.amount();
+  e.holdStatus = f.holdStatus();
+  e.taxCode = f.taxCode();
+  e.hourlyRate = f.hourlyRate();
+  e.category = f.categoryNumber();
+  e.firstDescriptionLine = f.firstDescriptionLine();
+  e.clientRecordNumber = f.clientRecordNumber();
+  e.deletedFlag = f.deletedFlag();
+  e.sourceCode = f.sourceCode();
+  return e;
+}
+
+ListEntry toListEntry(const data::CostEntry& c) {
+  ListEntry e;
+  e.clientNumber = c.clientNumber();
+  const uint8_t* raw = c.data();
+  for (int i = 0; i < 6; ++i) e.date[i] = static_cast<char>(raw[8 + i]);
+  e.dateKey = data::entryDateKey(c);
+  e.billingCode = c.billingCode();
+  e.rateCode = c.rateCode();
+  e.transactionCode = c.transactionCode();
+  e.entryType = c.entryType();
+  e.amount = c.amount();
+  e.holdStatus = c.holdStatus();
+  e.taxCode = c.taxCode();
+  e.firstDescriptionLine = c.firstDescriptionLine();
+  e.clientRecordNumber = c.clientRecordNumber();
+  e.deletedFlag = c.deletedFlag();
+  for (int i = 0; i < 4; ++i) e.statementNumber[i] = static_cast<char>(raw[51 + i]);
+  e.costKind = c.costKind();
+  e.sourceCode = c.sourceCode();
+  return e;
+}
+
+bool passesCommonTests(const ListEntry& e, const ListOptions& o) {
+  int64_t code = e.billingCodeProper();
+  if (o.billableFilter == 'B' && code != 0 && code != 3) return false;
+  if (o.billableFilter == 'N' && code != 1 && code != 2) return false;
+  if (o.useBeginDate == 'Y' && e.dateKey < dateKeyOf(o.beginDate)) return false;
+  if (o.useEndDate == 'Y' && e.dateKey > dateKeyOf(o.endDate)) return false;
+  if (e.clientNumber < o.beginClient || e.clientNumber > o.endClient) return false;
+  if (e.transactionCode < o.beginCode || e.transactionCode > o.endCode) return false;
+  if (!o.fee() && (o.costKindFilter == 'E' || o.costKindFilter == 'A') &&
+      e.costKind != o.costKindFilter)
+    return false;
+  if (o.fee()) {
+    if (e.timekeeper < o.beginTimekeeper || e.timekeeper > o.endTimekeeper) return false;
+    if (e.category < o.beginCategory || e.category > o.endCategory) return false;
+  }
+  if (o.sourceFilter > 1) {
+    const char* letters = o.fee() ? " BRDC" : " BRDTA";
+    size_t limit = o.fee() ? 5 : 6;
+    if (static_cast<size_t>(o.sourceFilter) > limit) return false;
+    if (e.sourceCode != letters[o.sourceFilter - 1]) return false;
+  }
+  return true;
+}
+
+bool selectsWipEntry(const ListEntry& e, const ListOptions& o) {
+  if (!passesCommonTests(e, o)) return false;
+  int c = o.includeClass;
+  if (c == 1 || c == 4 || c == 5) {
+    if (o.holdFilter == 'H' && e.holdStatus != 'H') return false;
+    if (o.holdFilter == 'P' && e.holdStatus == 'H') return false;
+  }
+  if (o.transferred() != (e.billingCode >= 4)) return false;
+  bool done = e.holdStatus == 'D';
+  bool deleted = e.deletedFlag == 'Y';
+  switch (c) {
+    case 1:
+      return !done || o.transferred();
+    case 2:
+      return done && !deleted;
+    case 4:
+      return !deleted;
+    case 5:
+      return !done;
+    case 6:
+      return done && deleted;
+    default:
+      return false;
+  }
+}
+
+SortEntry sortEntryOf(const ListEntry& e, const ListOptions& o, int file, int64_t record) {
+  if (record < 1 || record > kHighestSortRecord)
+    throw Failure(kOverflow, o.fee() ? "qvfee.dta" : "qvexp.dta",
+                  "record " + std::to_string(record) + " is beyond the 9999999 the sort holds");
+  SortEntry s;
+  switch (o.primaryOrder) {
+    case 1:
+      s.key1 = e.clientNumber;
+      break;
+    case 2:
+      s.key1 = static_cast<double>(e.dateKey);
+      break;
+    case 3:
+      s.key1 = static_cast<double>(e.transactionCode);
+      break;
+    case 4:
+      s.key1 = static_cast<double>(e.timekeeper);
+      break;
+    default:
+      s.key1 = static_cast<double>(e.category);
+      break;
+  }
+  int64_t secondary;
+  switch (o.secondaryOrder) {
+    case 2:
+      secondary = e.transactionCode;
+      break;
+    case 3:
+      secondary = e.timekeeper;
+      break;
+    case 4:
+      secondary = e.category;
+      break;
+    default:
+      secondary = e.dateKey;
+      break;
+  }
+  s.key2 = static_cast<double>(secondary) * 100000000.0 + static_cast<double>(file) * 10000000.0 +
+           static_cast<double>(record);
+  return s;
+}
+
+SortKey2Parts splitSortKey2(double key2) {
+  int64_t k = static_cast<int64_t>(key2);
+  int64_t low = k % 100000000;
+  return {k / 100000000, static_cast<int>(low / 10000000), low % 10000000};
+}
+
+}  // namespace mx::translist

@@ -1,0 +1,141 @@
+// The run options of the transaction file list (the answers of its dialog, kept as the defaults
+// of the next list), the entry form the list works on (fee, cost and archived entries alike), the
+// selection rules and the sort keys. Pure data and rules: no files, no screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "datafiles/transactions.h"
+#include "framework/prompts.h"
+#include "framework/settings.h"
+
+namespace mx::translist {
+
+struct ListOptions {
+  char listStyle = 'D';        // 'D' detail, 'S' summary
+  char transferredOnly = 'N';  // 'Y': transferred entries only
+  char listFile = 'C';         // 'F' fee list, 'C' cost list
+  char costKindFilter = 'B';   // 'E' expenses, 'A' advances, 'B' both
+  char useBeginDate = 'N';
+  DateParts beginDate;  // MM, DD, YY
+  char useEndDate = 'N';
+  DateParts endDate;
+  double beginClient = 0;  // stored, scaled form
+  double endClient = 0;
+  int beginCode = 1;
+  int endCode = 0;
+  char printDescriptions = 'Y';
+  char wide = 'Y';
+  char printClientName = 'Y';
+  int beginTimekeeper = 1;
+  int endTimekeeper = 0;
+  int beginCategory = 1;
+  int endCategory = 0;
+  int primaryOrder = 1;    // 1 client, 2 date, 3 transaction code, 4 timekeeper, 5 category
+  int secondaryOrder = 1;  // 0 none, 1 date, 2 transaction code, 3 timekeeper, 4 category
+  int sourceFilter = 1;    // 1 all, else the letter at that position of " BRDC" / " BRDTA"
+  int includeClass = 1;    // 1 WIP, 2 updated, 3 archive, 4 WIP+updated, 5 WIP+archive, 6 deleted
+  char dateBasis = 'T';    // 'S' statement date, 'T' transaction date (archive entries)
+  char billableFilter = 'A';  // 'B' billable, 'N' non-billable, 'A' all
+  char holdFilter = 'B';      // 'H' hold, 'P' print, 'B' both
+
+  bool fee() const { return listFile == 'F'; }
+  bool detail() const { return listStyle == 'D'; }
+  bool transferred() const { return transferredOnly == 'Y'; }
+  bool readsWip() const { return includeClass != 3; }
+  bool readsArchive() const { return includeClass == 3 || includeClass == 5; }
+  bool statementDates() const { return dateBasis == 'S'; }
+  // No subtotals: no secondary key, or the secondary key is the primary one.
+  bool secondaryIsPrimary() const {
+    return secondaryOrder == 0 || secondaryOrder == primaryOrder - 1;
+  }
+};
+
+// The options of the first list of a program run: the documented defaults, with the dates taken
+// from TodayDate and the ranges ending at the settings' maxima.
+ListOptions initialListOptions(const Settings& settings, int clientKeyDigits,
+                               int clientKeyDecimals);
+
+// The highest client number the key length can hold, stored form (6.2: 999.99 -> 99999).
+double highestClientNumber(int clientKeyDigits, int clientKeyDecimals);
+
+// Century digit + YYMMDD as a number: "1" in front when YY < 70 (the 2000s).
+int64_t dateKeyOf(const DateParts& date);
+// "MM/DD/YY".
+std::string dateText(const DateParts& date);
+// "MM/DD/YY" of six characters MMDDYY.
+std::string slashedDate(std::string_view mmddyy);
+
+// "MIRVALEX " + ["TRANSFERRED " | "DELETED "] + "DETAIL" | "SUMMARY" + " FEE|COST TRANSACTION
+// FILE LIST".
+std::string listTitle(const ListOptions& options);
+// "FROM mm/dd/yy THRU mm/dd/yy" with the limits in use; empty when none is.
+std::string dateRangeLine(const ListOptions& options);
+// The timekeeper abbreviation of the column headings: ATTY, ACCT, TMKR or the first four letters.
+std::string timekeeperAbbreviation(const std::string& timekeeperNoun);
+
+// One entry as the list sees it, whichever file it came from.
+struct ListEntry {
+  double clientNumber = 0;
+  int64_t timekeeper = 0;
+  char date[6] = {' ', ' ', ' ', ' ', ' ', ' '};  // MMDDYY
+  int64_t dateKey = 0;
+  int64_t billingCode = 0;  // as stored (transfer mark included for WIP entries)
+  char rateCode = ' ';
+  int64_t transactionCode = 0;
+  char entryType = ' ';
+  double hours = 0;
+  double amount = 0;
+  char holdStatus = ' ';
+  char taxCode = ' ';
+  double hourlyRate = 0;
+  int64_t category = 0;
+  int64_t firstDescriptionLine = 0;
+  int64_t clientRecordNumber = 0;
+  char deletedFlag = ' ';
+  char sourceCode = ' ';
+  char statementNumber[4] = {' ', ' ', ' ', ' '};
+  char costKind = ' ';
+  bool archived = false;  // from qvfarch.dta / qvcarch.dta
+
+  bool transferred() const { return !archived && billingCode > 3; }
+  // Archive entries carry no transfer mark: their code is taken as stored.
+  int64_t billingCodeProper() const { return transferred() ? billingCode - 4 : billingCode; }
+};
+
+ListEntry toListEntry(const data::FeeEntry& entry);
+ListEntry toListEntry(const data::CostEntry& entry);
+
+// The tests every entry must pass (billable, date, client, transaction code, cost kind,
+// timekeeper, category, source).
+bool passesCommonTests(const ListEntry& entry, const ListOptions& options);
+// The selection of a WIP entry: the common tests plus hold, transfer and life-cycle class.
+bool selectsWipEntry(const ListEntry& entry, const ListOptions& options);
+// The selection of an archive entry: the common tests only.
+inline bool selectsArchiveEntry(const ListEntry& entry, const ListOptions& options) {
+  return passesCommonTests(entry, options);
+}
+
+// The two sort keys of a selected entry. Key 2 = S x 10^8 + F x 10^7 + R, F 1 for the WIP file
+// and 7 for the archive; record numbers above 9 999 999 do not fit and fail.
+struct SortEntry {
+  double key1 = 0;
+  double key2 = 0;
+  bool operator<(const SortEntry& other) const {
+    return key1 < other.key1 || (key1 == other.key1 && key2 < other.key2);
+  }
+};
+inline constexpr int kWipFile = 1;
+inline constexpr int kArchiveFile = 7;
+inline constexpr int64_t kHighestSortRecord = 9999999;
+SortEntry sortEntryOf(const ListEntry& entry, const ListOptions& options, int file,
+                      int64_t record);
+struct SortKey2Parts {
+  int64_t secondary;
+  int file;
+  int64_t record;
+};
+SortKey2Parts splitSortKey2(double key2);
+
+}  // namespace mx::translist

@@ -1,0 +1,408 @@
+#include "translist/recap.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "datafiles/client.h"
+#include "datafiles/code_tables.h"
+#include "datafiles/transactions.h"
+#include "framework/field_editor.h"
+#include "translist/list_options.h"
+#include "translist/list_report.h"
+#include "translist/recap_calendar.h"
+#include "translist/translist.h"
+
+namespace mx::translist {
+
+RecapOptions initialRecapOptions(const Settings& settings) {
+  RecapOptions o;
+  const std::string& today = settings.todayDate;
+  std::string month = today.size() >= 2 ? today.substr(0, 2) : "01";
+  std::string day = today.size() >= 4 ? today.substr(2, 2) : "01";
+  std::string year = today.size() >= 6 ? today.substr(4, 2) : "00";
+  o.beginDate = {month, "01", year};
+  o.endDate = {month, day, year};
+  o.endTimekeeper = settings.maxTimekeeperNumber;
+  return o;
+}
+
+namespace {
+
+CalendarDate calendarOf(const DateParts& d) { return calendarDateOf(d.month, d.day, d.year); }
+
+class RecapDialog {
+ public:
+  RecapDialog(Shell& shell, ReportOutput& output, RecapOptions& options)
+      : screen_(shell.screen()),
+        settings_(shell.settings()),
+        editor_(shell.screen(), shell.settings()),
+        output_(output),
+        o_(options) {}
+
+  RecapDialogOutcome Run() {
+    screen_.ClearScreen();
+    screen_.DrawTitleFrame("< RECAP OF HOURS REPORT >");
+    enum Step { kDestination, kBeginDate, kEndDate, kBeginKeeper, kEndKeeper, kConfirm, kDone };
+    int step = kDestination;
+    const std::string& noun = settings_.timekeeperNoun;
+    int length = static_cast<int>(noun.size());
+    while (step != kDone) {
+      switch (step) {
+        case kDestination: {
+          ReportOutput::DialogResult d = output_.ChooseDestination(400, false, true);
+          if (d.escape) return RecapDialogOutcome::kMenu;
+          step = kBeginDate;
+          break;
+        }
+        case kBeginDate: {
+          screen_.ClearLine(600, 40);
+          screen_.PrintAt(600, "BEGINNING DATE:");
+          DateEntry d = EnterDate(editor_, screen_, 616, o_.beginDate);
+          if (d.backUp) {
+            step = kDestination;
+            break;
+          }
+          o_.beginDate = d.parts;
+          step = kEndDate;
+          break;
+        }
+        case kEndDate: {
+          screen_.ClearLine(640, 40);
+          screen_.PrintAt(640, "ENDING DATE:");
+          DateEntry d = EnterDate(editor_, screen_, 653, o_.endDate);
+          if (d.backUp) {
+            step = kBeginDate;
+            break;
+          }
+          int64_t days = daysInRange(calendarOf(o_.beginDate), calendarOf(d.parts));
+          if (days < 1 || days > kMaxRecapDays) {
+            screen_.Bell();
+            o_.endDate = d.parts;
+            break;  // the ending date again
+          }
+          o_.endDate = d.parts;
+          step = kBeginKeeper;
+          break;
+        }
+        case kBeginKeeper:
+          step = Number(800, "BEGINNING " + noun + ":", 812 + length, o_.beginTimekeeper, 1)
+                     ? kEndKeeper
+                     : kEndDate;
+          break;
+        case kEndKeeper:
+          step = Number(840, "ENDING " + noun + ":", 849 + length, o_.endTimekeeper,
+                        o_.beginTimekeeper)
+                     ? kConfirm
+                     : kBeginKeeper;
+          break;
+        case kConfirm: {
+          screen_.ClearLine(1000, 80);
+          screen_.PrintAt(1000, "OK? (Y/N):");
+          FieldSpec f;
+          f.position = 1011;
+          f.allowEscape = true;
+          std::string answer;
+          FieldResult r = editor_.AskLetter(f, answer, "YN");
+          if (r.escape) return RecapDialogOutcome::kMenu;
+          if (r.backUp) {
+            step = kEndKeeper;
+          } else if (answer == "Y") {
+            step = kDone;
+          } else {
+            step = kDestination;
+          }
+          break;
+        }
+      }
+    }
+    return RecapDialogOutcome::kRun;
+  }
+
+ private:
+  // False on back-up.
+  bool Number(int promptAt, const std::string& prompt, int answerAt, int& value, int minimum) {
+    screen_.ClearLine(promptAt, 40);
+    screen_.PrintAt(promptAt, prompt);
+    FieldSpec f;
+    f.position = answerAt;
+    f.type = kTypeAD;
+    f.length = 3;
+    f.value = std::to_string(value);
+    f.minimum = minimum;
+    f.maximum = settings_.maxTimekeeperNumber;
+    FieldResult r = editor_.EditField(f);
+    if (r.backUp) return false;
+    value = static_cast<int>(r.scaled);
+    return true;
+  }
+
+  Screen& screen_;
+  const Settings& settings_;
+  FieldEditor editor_;
+  ReportOutput& output_;
+  RecapOptions& o_;
+};
+
+// Billable, non-billable and total of one weekday (1-7) or of the week (8).
+struct WeekFigures {
+  float billable = 0, nonBillable = 0, total = 0;
+};
+
+class RecapRun {
+ public:
+  RecapRun(Shell& shell, ReportOutput& output, const RecapOptions& options)
+      : shell_(shell),
+        screen_(shell.screen()),
+        settings_(shell.settings()),
+        files_(shell.files()),
+        trap_(shell.trap()),
+        out_(output),
+        o_(options),
+        begin_(calendarOf(options.beginDate)),
+        end_(calendarOf(options.endDate)),
+        beginDay_(dayNumber(begin_)),
+        days_(daysInRange(begin_, end_)),
+        beginKey_(dateKeyOf(options.beginDate)),
+        endKey_(dateKeyOf(options.endDate)) {}
+
+  RecapRunResult Run() {
+    out_.SetHeading("MIRVALEX RECAP OF HOURS REPORT", slashedDate(settings_.todayDate), 72);
+    out_.OpenReportOutput();
+    trap_.run(location::kOpenRecapFiles, [&] {
+      data::ClientIndex index(files_.clientKey, data::IndexKind::kNumber, data::Access::kReadOnly);
+      feeCount_ = index.header().feeRecordCount();
+      fee_ = data::RecordFile(files_.fee, 74, data::Access::kReadOnly);
+      timekeepers_ = data::RecordFile(files_.timekeeper, 60, data::Access::kReadOnly);
+    });
+    int first = std::max(o_.beginTimekeeper, 0);
+    int last = std::min(o_.endTimekeeper, 999);
+    seen_.assign(1000, false);
+    if (first <= last) seen_[static_cast<size_t>(first)] = true;
+    for (int t = first; t <= last && !out_.escaped(); ++t) {
+      if (!seen_[static_cast<size_t>(t)]) continue;
+      Pass(t);
+    }
+    result_.escaped = out_.escaped();
+    fee_.close();
+    timekeepers_.close();
+    out_.FinishReport();
+    return result_;
+  }
+
+ private:
+  void ShowProgress(int64_t processed, int64_t selected, bool showProcessed, bool showSelected) {
+    if (showProcessed) screen_.PrintValueAt(2244, progressNumber(processed));
+    if (showSelected) screen_.PrintValueAt(2269, progressNumber(selected));
+  }
+
+  // One pass over the fee file for timekeeper t, then its pages.
+  void Pass(int t) {
+    ++result_.passes;
+    screen_.ClearLine(2200, 80);
+    screen_.PrintAt(2200, "TOTAL RECORDS: ");
+    screen_.PrintValueAt(2215, progressNumber(feeCount_));
+    screen_.PrintAt(2223, "PROCESSING RECORD #: ");
+    screen_.PrintAt(2251, "RECORDS SELECTED: ");
+    ShowProgress(0, 0, true, true);
+    billable_.assign(static_cast<size_t>(days_), 0.0);
+    nonBillable_.assign(static_cast<size_t>(days_), 0.0);
+    totalBillable_ = totalNonBillable_ = totalHours_ = 0;
+    int64_t processed = 0, selected = 0;
+    if (feeCount_ > 0) {
+      trap_.at(location::kRecapPass);
+      data::SequentialReader reader(fee_, 1, feeCount_);
+      while (reader.next()) {
+        ++processed;
+        if (processed % 10 == 0) ShowProgress(processed, selected, true, false);
+        if (processed == 1 || processed % 32 == 0) {
+          out_.PollInterrupt();
+          if (out_.escaped()) break;
+        }
+        const data::FeeEntry e = reader.record<data::FeeEntry>();
+        if (e.deletedFlag() == 'Y') continue;
+        int64_t key = data::entryDateKey(e);
+        if (key < beginKey_ || key > endKey_) continue;
+        int64_t keeper = e.timekeeperNumber();
+        if (keeper < o_.beginTimekeeper || keeper > o_.endTimekeeper) continue;
+        double hours = e.hours();
+        if (hours == 0) continue;
+        if (keeper != t) {
+          if (keeper >= 0 && keeper < 1000) seen_[static_cast<size_t>(keeper)] = true;
+          continue;
+        }
+        std::string date = e.entryDate();
+        CalendarDate d = calendarDateOf(date.substr(0, 2), date.substr(2, 2), date.substr(4, 2));
+        int64_t index = dayNumber(d) - beginDay_;
+        if (index < 0 || index >= days_) continue;  // a date the calendar does not know
+        int64_t code = e.billingCode();
+        if (code == 1 || code == 2) {
+          nonBillable_[static_cast<size_t>(index)] += hours;
+          totalNonBillable_ += hours;
+        } else {
+          billable_[static_cast<size_t>(index)] += hours;
+          totalBillable_ += hours;
+        }
+        totalHours_ += hours;
+        ++selected;
+        if (selected % 10 == 0) ShowProgress(processed, selected, false, true);
+      }
+    }
+    ShowProgress(processed, selected, true, true);
+    screen_.ClearLine(2200, 80);
+    if (out_.escaped() || selected == 0) return;
+    PrintTimekeeper(t);
+  }
+
+  bool Headings() const { return out_.options().headings != 'N'; }
+
+  std::string RangeText() const {
+    auto one = [](const CalendarDate& d) {
+      char day[3] = {static_cast<char>('0' + d.day / 10 % 10), static_cast<char>('0' + d.day % 10),
+                     0};
+      return std::string(monthName(d.month)) + " " + day + ", " + std::to_string(d.fullYear());
+    };
+    return "FROM " + one(begin_) + " THRU " + one(end_);
+  }
+
+  void NewPage() {
+    out_.NewPage();
+    pageOpen_ = true;
+    if (out_.escaped() || !Headings()) return;
+    std::string range = RangeText();
+    out_.PrintText(centredColumn(72, range.size()), range);
+    out_.EndLine();
+    std::string name = trimRight(keeperName_);
+    out_.PrintText(static_cast<int>(std::floor(37 - name.size() * 0.5 + 0.5)), name);
+    out_.EndLine();
+    out_.EndLine();
+    static const char* const kDays[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+    for (int i = 0; i < 7; ++i) out_.PrintText(20 + 7 * i, kDays[i]);
+    out_.PrintText(68, "TOTAL");
+    out_.EndLine();
+    for (int i = 0; i < 9; ++i) out_.PrintText(12 + 7 * i, "-----");
+    out_.EndLine();
+  }
+
+  static std::string trimRight(const std::string& s) {
+    size_t end = s.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+  }
+
+  void Figure(int column, float value) {
+    if (value != 0) out_.PrintNumber(column, value, 6.2f);
+  }
+
+  // Ends the date line and prints the three lines of the week; false after Escape.
+  bool WeekBlock() {
+    out_.PollInterrupt();
+    if (out_.escaped()) return false;
+    out_.EndLine();
+    const char* labels[3] = {"BILLABLE", "NON-BILLABLE", "TOTAL"};
+    for (int line = 0; line < 3; ++line) {
+      out_.PrintText(1, labels[line]);
+      for (int w = 1; w <= 8; ++w) {
+        const WeekFigures& f = week_[static_cast<size_t>(w)];
+        Figure(11 + 7 * w, line == 0 ? f.billable : line == 1 ? f.nonBillable : f.total);
+      }
+      out_.EndLine();
+    }
+    out_.EndLine();
+    week_.fill(WeekFigures{});
+    return true;
+  }
+
+  void PrintTimekeeper(int t) {
+    if (out_.displaying() && result_.timekeepersPrinted == 0) screen_.ClearScreen();
+    ++result_.timekeepersPrinted;
+    keeperName_.clear();
+    trap_.run(location::kReadTimekeeperName, [&] {
+      if (std::optional<data::TimekeeperRecord> r = data::readTimekeeper(timekeepers_, t))
+        keeperName_ = r->timekeeperName();
+    });
+    out_.RestartPages();
+    pageOpen_ = false;
+    week_.fill(WeekFigures{});
+    CalendarDate date = begin_;
+    int w = 0;
+    for (int64_t i = 0; i < days_; ++i, date = nextDay(date)) {
+      w = weekday(date);
+      if (i == 0 || w == 1) {
+        if (!pageOpen_ || out_.linesPerPage() - out_.lineCount() < 4) {
+          NewPage();
+          if (out_.escaped()) return;
+        }
+        out_.PrintText(1, "DAY");
+      }
+      char text[6] = {date.month >= 10 ? static_cast<char>('0' + date.month / 10) : ' ',
+                      static_cast<char>('0' + date.month % 10), '/',
+                      static_cast<char>('0' + date.day / 10 % 10),
+                      static_cast<char>('0' + date.day % 10), 0};
+      out_.PrintText(7 * w + 12, text);
+      double b = billable_[static_cast<size_t>(i)];
+      double n = nonBillable_[static_cast<size_t>(i)];
+      for (size_t slot : {static_cast<size_t>(w), size_t{8}}) {
+        week_[slot].billable += static_cast<float>(b);
+        week_[slot].nonBillable += static_cast<float>(n);
+        week_[slot].total += static_cast<float>(b + n);
+      }
+      if (w == 7 && !WeekBlock()) return;
+    }
+    if (w != 7 && !WeekBlock()) return;
+    if (Headings()) {
+      if (out_.lineCount() > out_.linesPerPage()) {
+        NewPage();
+        if (out_.escaped()) return;
+      }
+      out_.PrintText(1, "GRAND TOTALS:");
+      out_.PrintText(16, "BILLABLE");
+      out_.PrintNumber(25, totalBillable_, 9.2f);
+      out_.PrintText(35, "NON-BILLABLE");
+      out_.PrintNumber(48, totalNonBillable_, 9.2f);
+      out_.PrintText(58, "TOTAL");
+      out_.PrintNumber(64, totalHours_, 9.2f);
+      out_.EndLine();
+      if (out_.printerReady()) out_.SendControl(std::string(1, kFormFeed));
+    }
+    // The next timekeeper's recap starts at page 1 again, without a form feed of its own.
+    out_.RestartPages();
+    if (out_.displaying()) {
+      shell_.terminal().newLine();
+      shell_.terminal().newLine();
+    }
+  }
+
+  Shell& shell_;
+  Screen& screen_;
+  const Settings& settings_;
+  const DataFileNames& files_;
+  ErrorTrap& trap_;
+  ReportOutput& out_;
+  const RecapOptions& o_;
+  CalendarDate begin_, end_;
+  int64_t beginDay_;
+  int64_t days_;
+  int64_t beginKey_, endKey_;
+  RecapRunResult result_;
+
+  int64_t feeCount_ = 0;
+  data::RecordFile fee_, timekeepers_;
+  std::vector<bool> seen_;
+  std::vector<double> billable_, nonBillable_;
+  double totalBillable_ = 0, totalNonBillable_ = 0, totalHours_ = 0;
+  std::array<WeekFigures, 9> week_{};
+  std::string keeperName_;
+  bool pageOpen_ = false;
+};
+
+}  // namespace
+
+RecapDialogOutcome AskRecapOptions(Shell& shell, ReportOutput& output, RecapOptions& options) {
+  return RecapDialog(shell, output, options).Run();
+}
+
+RecapRunResult RunRecapOfHours(Shell& shell, ReportOutput& output, const RecapOptions& options) {
+  return RecapRun(shell, output, options).Run();
+}
+
+}  // namespace mx::translist
