@@ -94,7 +94,7 @@ class CodeReport {
   std::string kind_;
   int maxCode_;
 
-  std::vector<Named> timekeepers_;  // in use, within the range
+  std::vector<Named> timekeepers_;                     // in use, within the range
   std::vector<std::optional<std::string>> codeNames_;  // per code of the range; none: not in use
   data::RecordFile yearToDate_;
   bool escaped_ = false;

@@ -13,7 +13,8 @@ std::string rightAligned(long value, size_t width) {
 }
 
 DateParts datePartsOf(const std::string& date) {
-  if (date.size() >= 8 && date[2] == '/') return {date.substr(0, 2), date.substr(3, 2), date.substr(6, 2)};
+  if (date.size() >= 8 && date[2] == '/')
+    return {date.substr(0, 2), date.substr(3, 2), date.substr(6, 2)};
   std::string d = date + "000000";
   return {d.substr(0, 2), d.substr(2, 2), d.substr(4, 2)};
 }
@@ -51,8 +52,7 @@ CodeReportOptions defaultCodeReportOptions(const Settings& settings, CodeKind ki
   return o;
 }
 
-CodeDialogOutcome AskCodeReportOptions(Shell& shell, ReportOutput& output,
-                                       CodeReportOptions& o) {
+CodeDialogOutcome AskCodeReportOptions(Shell& shell, ReportOutput& output, CodeReportOptions& o) {
   const Settings& settings = shell.settings();
   Screen& screen = shell.screen();
   FieldEditor editor(screen, settings);
@@ -102,9 +102,9 @@ CodeDialogOutcome AskCodeReportOptions(Shell& shell, ReportOutput& output,
       }
       case kEnding: {
         screen.PrintAt(840, "ENDING " + noun + ":");
-        FieldResult r = editor.EditField(threeDigits(849 + nounLength, o.endingTimekeeper,
-                                                     o.beginningTimekeeper,
-                                                     settings.maxTimekeeperNumber));
+        FieldResult r =
+            editor.EditField(threeDigits(849 + nounLength, o.endingTimekeeper,
+                                         o.beginningTimekeeper, settings.maxTimekeeperNumber));
         if (r.backUp) {
           step = kBeginning;
           break;

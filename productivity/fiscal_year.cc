@@ -38,7 +38,8 @@ long dayNumber(int mm, int dd, int yy) {
 
 long dayNumber(std::string_view mmddyy) {
   auto part = [&](size_t at) {
-    return static_cast<int>(data::parseLeadingDigits(mmddyy.substr(std::min(at, mmddyy.size()), 2)));
+    return static_cast<int>(
+        data::parseLeadingDigits(mmddyy.substr(std::min(at, mmddyy.size()), 2)));
   };
   return dayNumber(part(0), part(2), part(4));
 }

@@ -23,7 +23,7 @@ struct ProductivityOptions {
   int endingLevel = 9;
   char reportType = 'C';  // 'B' billed, 'W' worked, 'C' combined
   char onePerPage = 'N';
-  char compare = 'N';                // compare to recommended hours (by timekeeper, type not B)
+  char compare = 'N';               // compare to recommended hours (by timekeeper, type not B)
   double recommendedHours = 17333;  // hundredths per month
 
   bool billed() const { return reportType != 'W'; }

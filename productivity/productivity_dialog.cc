@@ -156,7 +156,8 @@ Dialog::Step Dialog::Ask(Step step, bool& done, DialogOutcome& outcome) {
     }
     case kBeginningMonth: {
       screen_.PrintAt(800, "BEGINNING REPORTING MONTH: ");
-      FieldResult r = editor_.EditField(numberField(827, 2, digitsText(o_.beginningMonth, 2), 1, 12));
+      FieldResult r =
+          editor_.EditField(numberField(827, 2, digitsText(o_.beginningMonth, 2), 1, 12));
       if (r.backUp) return kDate;
       o_.beginningMonth = static_cast<int>(r.scaled);
       return kEndingMonth;
@@ -177,8 +178,8 @@ Dialog::Step Dialog::Ask(Step step, bool& done, DialogOutcome& outcome) {
     }
     case kBeginningNumber: {
       screen_.PrintAt(1000, "BEGINNING " + noun_ + ":");
-      FieldResult r = editor_.EditField(numberField(
-          1012 + nounLength_, 3, rightAligned(o_.beginningNumber, 3), 1, maximum_));
+      FieldResult r = editor_.EditField(
+          numberField(1012 + nounLength_, 3, rightAligned(o_.beginningNumber, 3), 1, maximum_));
       if (r.backUp) return kEndingMonth;
       o_.beginningNumber = static_cast<int>(r.scaled);
       return kEndingNumber;
@@ -201,8 +202,8 @@ Dialog::Step Dialog::Ask(Step step, bool& done, DialogOutcome& outcome) {
     }
     case kEndingLevel: {
       screen_.PrintAt(1140, "ENDING " + noun_ + " LEVEL:");
-      FieldResult r = editor_.EditField(numberField(
-          1155 + nounLength_, 1, std::to_string(o_.endingLevel), o_.beginningLevel, 9));
+      FieldResult r = editor_.EditField(
+          numberField(1155 + nounLength_, 1, std::to_string(o_.endingLevel), o_.beginningLevel, 9));
       if (r.backUp) return kBeginningLevel;
       o_.endingLevel = static_cast<int>(r.scaled);
       return kType;

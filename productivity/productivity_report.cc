@@ -34,8 +34,8 @@ inline constexpr Location kGrandSums{310};
 inline constexpr Location kPrintBlocks{410};
 inline constexpr Location kMarkPeriodLog{510};
 static_assert(distinctLocations({kReadPeriodLog, kReadNames, kReadLevels, kCopyHistory,
-                                 kReadFeeCount, kScanFees, kAddToWorkFile, kGrandSums,
-                                 kPrintBlocks, kMarkPeriodLog}));
+                                 kReadFeeCount, kScanFees, kAddToWorkFile, kGrandSums, kPrintBlocks,
+                                 kMarkPeriodLog}));
 }  // namespace location
 
 // Fee entries between two looks at the keyboard during the scan.
@@ -70,7 +70,9 @@ class Columns {
   explicit Columns(int months) : months_(months) {}
   int count() const { return months_ + (months_ > 1 ? 1 : 0) + 1; }
   bool isMonth(int j) const { return j < months_; }
-  int start(int j) const { return isMonth(j) ? 13 + 11 * j : 13 + 11 * months_ + 12 * (j - months_); }
+  int start(int j) const {
+    return isMonth(j) ? 13 + 11 * j : 13 + 11 * months_ + 12 * (j - months_);
+  }
   int end(int j) const { return start(j) + (isMonth(j) ? 10 : 11); }
 
  private:
@@ -380,8 +382,8 @@ void Report::Block(const std::string& label, const NumberFigures& figures, bool 
     out_.EndLine();
 
     FigureRow("BILLABLE HRS", row([&](size_t j) { return c[j].workedBillableHours; }));
-    PercentRow(row(
-        [&](size_t j) { return percentTenths(c[j].workedBillableHours, c[j].workedHours()); }));
+    PercentRow(
+        row([&](size_t j) { return percentTenths(c[j].workedBillableHours, c[j].workedHours()); }));
     FigureRow("BILLABLE AMT", row([&](size_t j) { return c[j].workedBillableAmount; }));
     PercentRow(row(
         [&](size_t j) { return percentTenths(c[j].workedBillableAmount, c[j].workedAmount()); }));
@@ -399,7 +401,7 @@ void Report::Block(const std::string& label, const NumberFigures& figures, bool 
       double numbers = grand ? printedCount_ : 1;
       PercentRow(row([&](size_t j) {
         int j2 = static_cast<int>(j);
-        double months = columns_.isMonth(j2)          ? 1
+        double months = columns_.isMonth(j2)         ? 1
                         : j2 == columns_.count() - 1 ? months_.last + 1
                                                      : months_.count();
         return percentTenths(c[j].workedHours(), o_.recommendedHours * months * numbers);
@@ -466,9 +468,8 @@ ProductivityRunResult Report::Run() {
 
   ReadNames();
   trap_.at(location::kCopyHistory);
-  history_ = data::RecordFile(
-      byTimekeeper() ? files_.timekeeperHistory : files_.categoryHistory,
-      data::MonthlyHistory::kRecordSize, data::Access::kReadOnly);
+  history_ = data::RecordFile(byTimekeeper() ? files_.timekeeperHistory : files_.categoryHistory,
+                              data::MonthlyHistory::kRecordSize, data::Access::kReadOnly);
   out_.SetHeading("MIRVALEX " + noun_ + " PRODUCTIVITY REPORT", o_.reportDate, width_);
   out_.OpenReportOutput();
   if (o_.worked()) BuildWorkFile();

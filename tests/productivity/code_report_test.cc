@@ -37,8 +37,11 @@ class CodeReport : public ProductivityTest {
     std::vector<Bytes> codes;
     for (auto [type, name] : std::vector<std::pair<std::string, std::string>>{
              {"1", "RESEARCH"}, {"1", "TRAVEL"}, {"1", "COURT APPEARANCE"}, {"*", "OLD CODE"}})
-      codes.push_back(RecordBuilder(131, ' ').text(0, type + "ABC").text(4, name)
-                          .raw(121, Bytes(8, 0)).bytes());
+      codes.push_back(RecordBuilder(131, ' ')
+                          .text(0, type + "ABC")
+                          .text(4, name)
+                          .raw(121, Bytes(8, 0))
+                          .bytes());
     write("qvtcode.dta", codes);
     writeNames("qvcat.dta", 30, {"LITIGATION", "TAX"});
   }
@@ -68,16 +71,24 @@ TEST_F(CodeReport, ByTransactionCodeForEachTimekeeper) {
       placed({{1, "ATTORNEY"}, {43, "HOURS\t        AMOUNT"}, {73, "RATE"}}),
       placed({{1, "--------"}, {43, "-----\t        ------"}, {73, "----"}}),
       "  1 ADAMS",
-      placed({{4, "  1 RESEARCH"}, {43, "10.00"}, {50, "67%"}, {56, "1500.00"}, {65, "100%"},
+      placed({{4, "  1 RESEARCH"},
+              {43, "10.00"},
+              {50, "67%"},
+              {56, "1500.00"},
+              {65, "100%"},
               {72, "150.00"}}),
-      placed({{4, "  2 TRAVEL"}, {44, "5.00"}, {50, "33%"}, {59, "0.00"}, {67, "0%"},
-              {74, "0.00"}}),
+      placed(
+          {{4, "  2 TRAVEL"}, {44, "5.00"}, {50, "33%"}, {59, "0.00"}, {67, "0%"}, {74, "0.00"}}),
       placed({{43, "-----"}, {56, "-------"}}),
       placed({{4, "TOTAL FOR 1 ADAMS"}, {43, "15.00"}, {56, "1500.00"}, {72, "100.00"}}),
       "",
       "  4 DAVIS",
-      placed({{4, "  3 COURT APPEARANCE"}, {44, "2.50"}, {49, "100%"}, {57, "375.00"},
-              {65, "100%"}, {72, "150.00"}}),
+      placed({{4, "  3 COURT APPEARANCE"},
+              {44, "2.50"},
+              {49, "100%"},
+              {57, "375.00"},
+              {65, "100%"},
+              {72, "150.00"}}),
       placed({{44, "----"}, {57, "------"}}),
       placed({{4, "TOTAL FOR 4 DAVIS"}, {44, "2.50"}, {57, "375.00"}, {72, "150.00"}}),
       "",
@@ -93,8 +104,8 @@ TEST_F(CodeReport, ByCategoryUsesTheCategoryYearToDateFile) {
   std::vector<Bytes> ytd(8, yearToDate(0, 0));
   ytd[7] = yearToDate(1234, 98700);
   write("qvcprod.dta", ytd);
-  terminal.press({"s", kEnter, kEnter, "n", kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
-                  kEnter, kEnter, "y", kEnter, kEnter});
+  terminal.press({"s", kEnter, kEnter, "n", kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
+                  kEnter, "y", kEnter, kEnter});
   runProgram(3);
   std::istringstream in(report());
   std::vector<std::string> lines;
@@ -103,12 +114,15 @@ TEST_F(CodeReport, ByCategoryUsesTheCategoryYearToDateFile) {
   EXPECT_EQ(lines[2], placed({{24, "BY CATEGORY FOR EACH ATTORNEY"}}));
   EXPECT_EQ(lines[7], "  4 DAVIS");
   // 98700 / 1234 x 100 = 7998.38 cents an hour.
-  EXPECT_EQ(lines[8], placed({{4, "  2 TAX"}, {43, "12.34"}, {49, "100%"}, {57, "987.00"},
-                              {65, "100%"}, {73, "79.98"}}));
+  EXPECT_EQ(lines[8], placed({{4, "  2 TAX"},
+                              {43, "12.34"},
+                              {49, "100%"},
+                              {57, "987.00"},
+                              {65, "100%"},
+                              {73, "79.98"}}));
   EXPECT_EQ(terminal.rowWhenShown("OK? (Y/N):", 1).substr(0, 3), "\u2554");
   std::string title = terminal.rowWhenShown("OK? (Y/N):", 1);
-  EXPECT_NE(title.find("< PRODUCTIVITY REPORT BY CATEGORY FOR EACH ATTORNEY >"),
-            std::string::npos);
+  EXPECT_NE(title.find("< PRODUCTIVITY REPORT BY CATEGORY FOR EACH ATTORNEY >"), std::string::npos);
 }
 
 }  // namespace

@@ -142,13 +142,17 @@ class ProductivityTest : public ::testing::Test {
   void writeTimekeepers(const std::vector<Timekeeper>& timekeepers) {
     std::vector<Bytes> records;
     for (const Timekeeper& t : timekeepers)
-      records.push_back(RecordBuilder(60, ' ').text(0, t.name).text(20, "XYZ")
-                            .text(59, std::to_string(t.level)).bytes());
+      records.push_back(RecordBuilder(60, ' ')
+                            .text(0, t.name)
+                            .text(20, "XYZ")
+                            .text(59, std::to_string(t.level))
+                            .bytes());
     write("qvempl.dta", records);
   }
   void writeNames(const std::string& file, size_t size, const std::vector<std::string>& names) {
     std::vector<Bytes> records;
-    for (const std::string& n : names) records.push_back(RecordBuilder(size, ' ').text(0, n).bytes());
+    for (const std::string& n : names)
+      records.push_back(RecordBuilder(size, ' ').text(0, n).bytes());
     write(file, records);
   }
   void writeHistories(const std::string& file, const std::vector<History>& histories) {

@@ -93,7 +93,11 @@ class ReportByTimekeeper : public ProductivityTest {
         // billable in process, in March: worked time and WIP, 36 days old on 04/15/26
         {.timekeeper = 1, .date = "031026", .hours = 200, .amount = 30000, .rate = 15000},
         // transferred (stored code 5, non-billable proper): billable here, 26 days old
-        {.timekeeper = 1, .date = "032026", .billingCode = '5', .hours = 100, .amount = 10000,
+        {.timekeeper = 1,
+         .date = "032026",
+         .billingCode = '5',
+         .hours = 100,
+         .amount = 10000,
          .rate = 10000},
         // after the ending month: left out
         {.timekeeper = 1, .date = "040226", .hours = 500, .amount = 70000, .rate = 14000},
@@ -103,7 +107,11 @@ class ReportByTimekeeper : public ProductivityTest {
         {.timekeeper = 1, .date = "030526", .billingCode = '1', .hours = 100, .amount = 0},
         // a timekeeper not in use, an updated entry, a description-only entry, an empty entry
         {.timekeeper = 2, .date = "031026", .hours = 700, .amount = 70000, .rate = 10000},
-        {.timekeeper = 3, .date = "031026", .hours = 900, .amount = 90000, .rate = 10000,
+        {.timekeeper = 3,
+         .date = "031026",
+         .hours = 900,
+         .amount = 90000,
+         .rate = 10000,
          .hold = 'D'},
         {.timekeeper = 1, .date = "031026", .entryType = '4', .hours = 800, .amount = 80000},
         {.timekeeper = 3, .date = "031026"},
@@ -118,15 +126,15 @@ class ReportByTimekeeper : public ProductivityTest {
 
 TEST_F(ReportByTimekeeper, OneMonthIsSeventySixWideWithoutATotalColumn) {
   saveToFile();
-  terminal.press({kEnter,             // report date: today
-                  "3", kEnter,        // beginning month March
-                  kEnter,             // ending month: the period month
-                  kEnter, kEnter,     // attorneys 1 to 3
-                  kEnter, kEnter,     // levels 1 to 9
-                  kEnter, kEnter,     // combined, not one per page
-                  kEnter,             // no comparison
-                  "y", kEnter,        // OK
-                  kEnter});           // print another: N
+  terminal.press({kEnter,          // report date: today
+                  "3", kEnter,     // beginning month March
+                  kEnter,          // ending month: the period month
+                  kEnter, kEnter,  // attorneys 1 to 3
+                  kEnter, kEnter,  // levels 1 to 9
+                  kEnter, kEnter,  // combined, not one per page
+                  kEnter,          // no comparison
+                  "y", kEnter,     // OK
+                  kEnter});        // print another: N
   runProgram(1);
   EXPECT_EQ(terminal.keysLeft(), 0u);
   EXPECT_EQ(readable(report()), expectedText("one_month.txt"));
@@ -135,19 +143,30 @@ TEST_F(ReportByTimekeeper, OneMonthIsSeventySixWideWithoutATotalColumn) {
 
 TEST_F(ReportByTimekeeper, TwelveMonthsAreOneHundredSixtyEightWide) {
   saveToFile();
-  terminal.press({kEnter, kEnter,   // date; beginning month: the fiscal year's first, July
-                  "6", kEnter,      // ending month June (of 2026, after July 2025)
+  terminal.press({kEnter, kEnter,  // date; beginning month: the fiscal year's first, July
+                  "6", kEnter,     // ending month June (of 2026, after July 2025)
                   kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, "y", kEnter, kEnter});
   runProgram(1);
   std::string text = readable(report());
   ASSERT_EQ(text.rfind("<COMPRESSED>DATE: 04/15/26", 0), 0u) << text.substr(0, 100);
   std::vector<std::string> lines = linesOf(text.substr(12));
-  EXPECT_EQ(lines[0], placed({{1, "DATE: 04/15/26"}, {66, "MIRVALEX ATTORNEY PRODUCTIVITY REPORT"},
+  EXPECT_EQ(lines[0], placed({{1, "DATE: 04/15/26"},
+                              {66, "MIRVALEX ATTORNEY PRODUCTIVITY REPORT"},
                               {162, "PAGE: 1"}}));
-  EXPECT_EQ(lines[3], placed({{18, "JUL 25"}, {29, "AUG 25"}, {40, "SEP 25"}, {51, "OCT 25"},
-                              {62, "NOV 25"}, {73, "DEC 25"}, {84, "JAN 26"}, {95, "FEB 26"},
-                              {106, "MAR 26"}, {117, "APR 26"}, {128, "MAY 26"}, {139, "JUN 26"},
-                              {152, "TOTAL"}, {160, "YTD TOTAL"}}));
+  EXPECT_EQ(lines[3], placed({{18, "JUL 25"},
+                              {29, "AUG 25"},
+                              {40, "SEP 25"},
+                              {51, "OCT 25"},
+                              {62, "NOV 25"},
+                              {73, "DEC 25"},
+                              {84, "JAN 26"},
+                              {95, "FEB 26"},
+                              {106, "MAR 26"},
+                              {117, "APR 26"},
+                              {128, "MAY 26"},
+                              {139, "JUN 26"},
+                              {152, "TOTAL"},
+                              {160, "YTD TOTAL"}}));
   // Months at 13 + 11 m, TOTAL from 145 and YTD TOTAL from 157, each ending at its right edge.
   auto monthRow = [](const std::string& label, std::vector<std::string> v, bool percent) {
     std::string line = label;
@@ -187,8 +206,8 @@ TEST_F(ReportByTimekeeper, TwelveMonthsAreOneHundredSixtyEightWide) {
 
 TEST_F(ReportByTimekeeper, OneLevelPutsTheLevelNameInTheHeadingAndLeavesTheOthersOut) {
   saveToFile();
-  terminal.press({kEnter, "3", kEnter, kEnter, kEnter, kEnter,
-                  "3", kEnter, "3", kEnter,  // levels 3 to 3
+  terminal.press({kEnter, "3", kEnter, kEnter, kEnter, kEnter, "3", kEnter, "3",
+                  kEnter,  // levels 3 to 3
                   kEnter, kEnter, kEnter, "y", kEnter, kEnter});
   runProgram(1);
   std::vector<std::string> lines = linesOf(readable(report()));
@@ -197,8 +216,8 @@ TEST_F(ReportByTimekeeper, OneLevelPutsTheLevelNameInTheHeadingAndLeavesTheOther
   EXPECT_EQ(std::find(lines.begin(), lines.end(), "  1 ADAMS"), lines.end());
   // CLARK alone makes the grand sums: 100 % of the billed hours, no separator after him.
   EXPECT_EQ(lineStarting(lines, "", "BILLED HRS"), placed({{18, "100.0%"}, {30, "100.0%"}}));
-  EXPECT_EQ(lineStarting(lines, "BILLED HRS", "==="), placed({{1, "BILLED HRS"}, {19, "10.00"},
-                                                              {31, "10.00"}}));
+  EXPECT_EQ(lineStarting(lines, "BILLED HRS", "==="),
+            placed({{1, "BILLED HRS"}, {19, "10.00"}, {31, "10.00"}}));
   EXPECT_EQ(lineStarting(lines, "---"), "(no line ---)");
 }
 
@@ -240,8 +259,8 @@ TEST_F(ReportByTimekeeper, FullReportMarksThePeriodLogAndAnEscapedOneDoesNot) {
 TEST_F(ReportByTimekeeper, BilledReportLeavesTheFlagAndSkipsTheWorkFile) {
   Bytes before = read("qvlog.dta");
   saveToFile();
-  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
-                  "b", kEnter, kEnter,  // billed; no comparison question for type B
+  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, "b", kEnter,
+                  kEnter,  // billed; no comparison question for type B
                   "y", kEnter, kEnter});
   runProgram(1);
   std::string text = report();
@@ -256,10 +275,10 @@ TEST_F(ReportByTimekeeper, BilledReportLeavesTheFlagAndSkipsTheWorkFile) {
 
 TEST_F(ReportByTimekeeper, ComparisonWithRecommendedHours) {
   saveToFile();
-  terminal.press({kEnter, "3", kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
-                  "w", kEnter, kEnter,  // worked only
-                  "y", kEnter,          // compare
-                  "100", kEnter,        // 100.00 hours a month
+  terminal.press({kEnter, "3", kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, "w", kEnter,
+                  kEnter,         // worked only
+                  "y", kEnter,    // compare
+                  "100", kEnter,  // 100.00 hours a month
                   "y", kEnter, kEnter});
   runProgram(1);
   std::vector<std::string> lines = linesOf(readable(report()));
@@ -277,15 +296,15 @@ TEST_F(ReportByTimekeeper, ComparisonWithRecommendedHours) {
 }
 
 TEST_F(ReportByTimekeeper, WidthAndWideNoteOnTheScreenAndBackingUp) {
-  terminal.press({"d", kEnter, kEnter,          // the screen, continuous pages
-                  kEnter, kEnter,                // date, beginning month July
-                  "3", kEnter,                   // ending month March: nine months
-                  kBackspace,                    // back from the beginning attorney ...
-                  "8", kEnter,                   // ... to the ending month: August
-                  "3", kEnter,                   // beginning attorney 3
-                  "2", kEnter,                   // ending attorney 2 is below it: the bell
-                  "3", kEnter,                   // ending attorney 3
-                  kEnter, kEnter, kEnter, kEnter, kEnter, kEscape});
+  terminal.press({"d",        kEnter, kEnter,  // the screen, continuous pages
+                  kEnter,     kEnter,          // date, beginning month July
+                  "3",        kEnter,          // ending month March: nine months
+                  kBackspace,                  // back from the beginning attorney ...
+                  "8",        kEnter,          // ... to the ending month: August
+                  "3",        kEnter,          // beginning attorney 3
+                  "2",        kEnter,          // ending attorney 2 is below it: the bell
+                  "3",        kEnter,          // ending attorney 3
+                  kEnter,     kEnter, kEnter, kEnter, kEnter, kEscape});
   runProgram(1);
   EXPECT_EQ(terminal.keysLeft(), 0u);
   // Two months: 35 + 11 + 12 = 58, so 76; the note is not shown.
@@ -325,15 +344,20 @@ TEST_F(ReportByCategory, CountsEntriesByTheirCategoryAndMarksTheCategoryFlag) {
   writePeriodLog("03/26");
   writeNames("qvcat.dta", 30, {"LITIGATION", "TAX"});
   writeHistories("qvcatpr.dta", {{{8, Block{1000, 100000}}}, {{8, Block{3000, 300000}}}});
-  writeFees({{.timekeeper = 1, .date = "031026", .hours = 200, .amount = 20000, .rate = 10000,
+  writeFees({{.timekeeper = 1,
+              .date = "031026",
+              .hours = 200,
+              .amount = 20000,
+              .rate = 10000,
               .category = 2}});
   Bytes before = read("qvlog.dta");
-  terminal.press({"s", kEnter, kEnter, "n", kEnter, kEnter, kEnter,
-                  kEnter, "3", kEnter, kEnter, kEnter, kEnter,  // no level questions
+  terminal.press({"s", kEnter, kEnter, "n", kEnter, kEnter, kEnter, kEnter, "3", kEnter, kEnter,
+                  kEnter, kEnter,  // no level questions
                   kEnter, kEnter, "y", kEnter, kEnter});
   runProgram(2);
   std::vector<std::string> lines = linesOf(report());
-  EXPECT_EQ(lines[0], placed({{1, "DATE: 04/15/26"}, {20, "MIRVALEX CATEGORY PRODUCTIVITY REPORT"},
+  EXPECT_EQ(lines[0], placed({{1, "DATE: 04/15/26"},
+                              {20, "MIRVALEX CATEGORY PRODUCTIVITY REPORT"},
                               {70, "PAGE: 1"}}));
   EXPECT_EQ(lines[2], placed({{18, "MAR 26"}, {27, "YTD TOTAL"}}));
   EXPECT_EQ(lines[3], "  1 LITIGATION");
