@@ -83,13 +83,15 @@ inline Bytes indexHeader(int64_t feeCount) {
 class RecordingTerminal : public VirtualTerminal {
  public:
   std::vector<std::string> screensAtWait;
-  // Row r (1-based) of the screen at the last wait whose screen contains `text`; "" when none.
-  std::string rowWhenShown(const std::string& text, int r) const {
-    for (auto it = screensAtWait.rbegin(); it != screensAtWait.rend(); ++it) {
-      if (it->find(text) == std::string::npos) continue;
+  // Row r (1-based) of the screen at the last (or first) wait whose screen contains `text`; ""
+  // when none.
+  std::string rowWhenShown(const std::string& text, int r, bool last = true) const {
+    for (size_t k = 0; k < screensAtWait.size(); ++k) {
+      const std::string& screen = screensAtWait[last ? screensAtWait.size() - 1 - k : k];
+      if (screen.find(text) == std::string::npos) continue;
       size_t start = 0;
-      for (int i = 1; i < r; ++i) start = it->find('\n', start) + 1;
-      return it->substr(start, it->find('\n', start) - start);
+      for (int i = 1; i < r; ++i) start = screen.find('\n', start) + 1;
+      return screen.substr(start, screen.find('\n', start) - start);
     }
     return "";
   }

@@ -338,6 +338,39 @@ TEST_F(ReportByTimekeeper, WithoutAPeriodLogTodaysMonthIsUsedAndSaidSo) {
   EXPECT_FALSE(std::filesystem::exists(path("qvlog.dta")));
 }
 
+TEST_F(ReportByTimekeeper, OnTheScreenThenAnotherReportWithTheLastAnswers) {
+  terminal.press(
+      {"d",    kEnter, "c",    kEnter,  // the screen, continuous pages
+       kEnter, "3",    kEnter, kEnter, kEnter, kEnter,       kEnter,
+       kEnter, "b",    kEnter, kEnter, "y",    kEnter,  // billed; OK
+       kEnter,                                          // the pause after the report
+       "y",    kEnter,                                  // print another
+       "d",    kEnter, kEnter, kEnter, kEnter, kEnter,       kEnter,
+       kEnter, kEnter, kEnter, kEnter, kEnter, keys::kEscape});  // every answer kept; Escape at OK
+  runProgram(1);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+  std::string pause = terminal.rowWhenShown("DEPRESS ANY KEY TO CONTINUE", 25);
+  EXPECT_EQ(pause.rfind("DEPRESS ANY KEY TO CONTINUE", 0), 0u) << pause;
+  EXPECT_EQ(terminal.rowWhenShown("PRINT ANOTHER", 18, false),
+            placed({{1, "PRINT ANOTHER PRODUCTIVITY REPORT? (Y/N): N"}, {80, " "}}));
+  EXPECT_NE(terminal.rowWhenShown("OK? (Y/N):", 8).find("BEGINNING REPORTING MONTH: 03"),
+            std::string::npos);
+  EXPECT_NE(terminal.rowWhenShown("OK? (Y/N):", 12).find("(B/W/C): B"), std::string::npos);
+}
+
+TEST_F(ReportByTimekeeper, AnEntryDateWithoutAMonthEndsOnTheErrorScreen) {
+  writeFees({{.timekeeper = 1, .date = "031026", .hours = 100, .amount = 100, .rate = 100},
+             {.timekeeper = 3, .date = "132026", .hours = 100, .amount = 100, .rate = 100}});
+  saveToFile();
+  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
+                  "y", kEnter, kEnter});  // the last key leaves the error screen
+  runProgram(1);
+  std::string screen = terminal.screensAtWait.back();
+  EXPECT_NE(screen.find("ERROR # 63  encountered in LINE # 230 "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("qvfee.dta"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("record 2, EntryDate \"132026\""), std::string::npos) << screen;
+}
+
 class ReportByCategory : public ProductivityTest {};
 
 TEST_F(ReportByCategory, CountsEntriesByTheirCategoryAndMarksTheCategoryFlag) {
