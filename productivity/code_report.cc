@@ -158,12 +158,14 @@ void CodeReport::TopOfPage() {
   out_.EndLine();
   out_.PrintText(43, "---- BILLED YTD ----");
   out_.EndLine();
+  // The tab stop after column 48 is column 49: on the screen alone, a tab is one blank.
+  const std::string tab = out_.toChannel() ? "\t" : " ";
   out_.PrintText(1, noun);
-  out_.PrintText(43, "HOURS\t        AMOUNT");
+  out_.PrintText(43, "HOURS" + tab + "        AMOUNT");
   out_.PrintText(73, "RATE");
   out_.EndLine();
   out_.PrintText(1, std::string(noun.size(), '-'));
-  out_.PrintText(43, "-----\t        ------");
+  out_.PrintText(43, "-----" + tab + "        ------");
   out_.PrintText(73, "----");
   out_.EndLine();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -369,6 +370,21 @@ TEST_F(ReportByTimekeeper, AnEntryDateWithoutAMonthEndsOnTheErrorScreen) {
   EXPECT_NE(screen.find("ERROR # 63  encountered in LINE # 230 "), std::string::npos) << screen;
   EXPECT_NE(screen.find("qvfee.dta"), std::string::npos) << screen;
   EXPECT_NE(screen.find("record 2, EntryDate \"132026\""), std::string::npos) << screen;
+}
+
+TEST_F(ReportByTimekeeper, TheProgramRunsOnScriptedKeys) {
+  std::ofstream(path("firm.ini")) << formatSettings(settings);
+  std::ofstream(path("keys")) << "s<ENTER><ENTER>n<ENTER><ENTER><ENTER>\n"
+                              << "<ENTER>3<ENTER><ENTER><ENTER><ENTER><ENTER><ENTER><ENTER>"
+                              << "<ENTER><ENTER>y<ENTER><ENTER>\n";
+  std::string command = std::string(MX_BIN_DIR) + "/mxprod --settings " + path("firm.ini") +
+                        " --choice 1 --keys " + path("keys") + " > " + path("out") + " 2>&1";
+  int status = std::system(command.c_str());
+  Bytes out = read("out");
+  ASSERT_EQ(status, 0) << std::string(out.begin(), out.end());
+  std::vector<std::string> lines = linesOf(report());
+  EXPECT_EQ(lines[3], placed({{18, "MAR 26"}, {27, "YTD TOTAL"}}));
+  EXPECT_NE(report().find("GRAND TOTALS"), std::string::npos);
 }
 
 class ReportByCategory : public ProductivityTest {};
