@@ -139,6 +139,14 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
   int64_t count = header.ledgerCount() + 1;
   int64_t n = count + 1;
   int64_t tail = client.ledgerTail();
+  // A count beyond the file would leave a gap; refuse it before the old tail is made to point at
+  // a record that will never be written.
+  int64_t records = ledger.recordCount();
+  if (n > (records == 0 ? 2 : records + 1)) {
+    throw corruptData(ledger.path(), "header count " + std::to_string(header.ledgerCount()) +
+                                         " lies beyond the end of the file (" +
+                                         std::to_string(records) + " records)");
+  }
   if (tail > 0) {
     ledger.checkPointer(tail, "client LedgerTail");
     LedgerRecord last = ledger.read<LedgerRecord>(tail);

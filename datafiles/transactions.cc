@@ -1,6 +1,7 @@
 #include "datafiles/transactions.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "datafiles/code_tables.h"
 #include "framework/failure.h"
@@ -81,7 +82,11 @@ int64_t entryDateKey(const CostEntry& entry) { return dateKey(entry.entryDate())
 
 std::string formatClientNumber(double value, int decimals) {
   double magnitude = std::fabs(value);
-  std::string digits = std::to_string(static_cast<long long>(std::floor(magnitude + 0.5)));
+  // Printed from the double itself: a damaged number beyond the range of a 64-bit integer must
+  // not go through an integer conversion.
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.0f", std::floor(magnitude + 0.5));
+  std::string digits = buffer;
   if (decimals > 0) {
     if (digits.size() < static_cast<size_t>(decimals) + 1) {
       digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');

@@ -68,11 +68,11 @@ std::string unpaddedNumber(double units, int decimals) {
   } else {
     end = digits + std::snprintf(digits, sizeof digits, "%.0f", magnitude);
   }
-  std::string text;
-  text.reserve(static_cast<size_t>(end - digits) + static_cast<size_t>(decimals) + 3);
-  if (units < 0) text += '-';
   size_t length = static_cast<size_t>(end - digits);
   size_t d = static_cast<size_t>(std::max(decimals, 0));
+  std::string text;
+  text.reserve(length + d + 3);
+  if (units < 0) text += '-';
   if (d == 0) {
     text.append(digits, length);
   } else if (length > d) {

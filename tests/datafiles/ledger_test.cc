@@ -139,6 +139,24 @@ TEST(LedgerTest, FirstAppendGoesToRecordTwo) {
             kBadRecordNumber);
 }
 
+TEST(LedgerTest, RefusedAppendLeavesTheChainAlone) {
+  ScratchDir dir;
+  // Header count 5, but the file holds only the header and the client's one statement: the new
+  // record (7) would leave a gap, and the statement's NextEntry must not be set to it.
+  Bytes image = testing::concat({ledgerHeader("       5"), statementBytes(7, 0, 0, 10000, 0, 0)});
+  testing::writeBytes(dir.file("l"), image);
+  RecordFile ledger(dir.file("l"), 234, Access::kReadWrite);
+  LedgerRecord header = readLedgerHeader(ledger);
+  ClientRecord client = ClientRecord::blank();
+  client.setLedgerHead(2);
+  client.setLedgerTail(2);
+  LedgerRecord e = makeWriteOffEntry(7, "022805", DueCategory::kFees, 0, 100);
+  EXPECT_EQ(testing::failureOf([&] { appendLedgerRecord(ledger, header, client, e); }),
+            kBadRecordNumber);
+  EXPECT_EQ(testing::readBytes(dir.file("l")), image);
+  EXPECT_EQ(client.ledgerTail(), 2);
+}
+
 Bytes allocationBytes(const std::string& code, int64_t a, int64_t b, int64_t next, int64_t w3) {
   return RecordBuilder(123, '#')
       .dbl(0, 7)

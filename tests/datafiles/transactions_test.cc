@@ -155,6 +155,9 @@ TEST(FormatClientNumberTest, PointBeforeTheDecimals) {
   };
   for (const Case& c : cases) EXPECT_EQ(formatClientNumber(c.value, c.decimals), c.text);
   EXPECT_EQ(formatClientNumber(123456789012.0, 0), "123456789012");
+  // A damaged number far beyond any key length still shows its own last digits.
+  EXPECT_EQ(formatClientNumber(1e20, 0), "000000000000");
+  EXPECT_EQ(formatClientNumber(-1e20, 0), "000000000000");
   EXPECT_EQ(clientNumberFromText("     1234.01", 2), 123401);
   EXPECT_EQ(clientNumberFromText("       12.5", 2), 1250);
   EXPECT_EQ(clientNumberFromText("         123", 0), 123);

@@ -513,5 +513,20 @@ TEST(ReportFileName, CutAtTheFirstBlankWithTheFileNameInUpperCase) {
   }
 }
 
+TEST(ReportNumber, OddLengthsNeverThrow) {
+  struct Case {
+    double units;
+    int width, decimals;
+    std::string text;
+  };
+  const Case cases[] = {
+      {5, 6, -9, "     5"},  // a length below zero: no decimals
+      {-5, 0, 2, "-0.05"},   // width 0: the number as it is
+      {123, -3, 0, "123"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(formatReportNumber(c.units, c.width, c.decimals), c.text) << c.decimals;
+}
+
 }  // namespace
 }  // namespace mx
