@@ -64,7 +64,7 @@ std::string slashedDate(std::string_view d) {
 }
 
 std::string listTitle(const ListOptions& o) {
-  std::string title = "MIRVALEX ";
+  std::string title;
   if (o.transferred()) {
     title += "TRANSFERRED ";
   } else if (o.includeClass == 6) {

@@ -67,8 +67,7 @@ std::string dateText(const DateParts& date);
 // "MM/DD/YY" of six characters MMDDYY.
 std::string slashedDate(std::string_view mmddyy);
 
-// "MIRVALEX " + ["TRANSFERRED " | "DELETED "] + "DETAIL" | "SUMMARY" + " FEE|COST TRANSACTION
-// FILE LIST".
+// ["TRANSFERRED " | "DELETED "] + "DETAIL" | "SUMMARY" + " FEE|COST TRANSACTION FILE LIST".
 std::string listTitle(const ListOptions& options);
 // "FROM mm/dd/yy THRU mm/dd/yy" with the limits in use; empty when none is.
 std::string dateRangeLine(const ListOptions& options);

@@ -1,0 +1,309 @@
+// The rules of MXTLIST on their own: entry selection, sort keys, the external sort through the
+// work file, and the calendar arithmetic of the recap of hours.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "firm_fixture.h"
+#include "framework/error_trap.h"
+#include "framework/virtual_terminal.h"
+#include "translist/list_options.h"
+#include "translist/recap_calendar.h"
+#include "translist/sort_work.h"
+
+namespace mx::translist::testing {
+namespace {
+
+ListOptions allFees() {
+  Settings s;
+  s.maxTransactionCode = 999;
+  s.maxTimekeeperNumber = 999;
+  s.maxCategoryNumber = 999;
+  s.todayDate = "061526";
+  ListOptions o = initialListOptions(s, 6, 2);
+  o.listFile = 'F';
+  return o;
+}
+
+ListEntry entry(char hold, char deleted, int billingCode) {
+  ListEntry e;
+  e.clientNumber = 100;
+  e.timekeeper = 1;
+  e.category = 1;
+  e.transactionCode = 1;
+  e.dateKey = 1260601;
+  e.holdStatus = hold;
+  e.deletedFlag = deleted;
+  e.billingCode = billingCode;
+  e.sourceCode = 'B';
+  return e;
+}
+
+TEST(Selection, LifeCycleClassHoldAndTransfer) {
+  struct Case {
+    int includeClass;
+    char transferred;
+    char holdFilter;
+    char hold;
+    char deleted;
+    int billingCode;
+    bool selected;
+  } cases[] = {
+      {1, 'N', 'B', 'P', 'N', 0, true},   // work in process
+      {1, 'N', 'B', 'D', 'N', 0, false},  // updated is not WIP
+      {1, 'N', 'B', 'P', 'N', 4, false},  // transferred entries only in a transferred list
+      {1, 'Y', 'B', 'D', 'Y', 5, true},   // a transferred list keeps them whatever the status
+      {1, 'Y', 'B', 'P', 'N', 3, false},  // ... and only them
+      {1, 'N', 'H', 'H', 'N', 0, true},
+      {1, 'N', 'H', 'P', 'N', 0, false},
+      {1, 'N', 'P', 'H', 'N', 0, false},
+      {1, 'N', 'P', 'X', 'N', 0, true},  // any status but H counts as print
+      {2, 'N', 'B', 'D', 'N', 0, true},
+      {2, 'N', 'B', 'D', 'Y', 0, false},
+      {2, 'N', 'H', 'D', 'N', 0, true},  // the hold filter applies to classes 1, 4, 5 only
+      {4, 'N', 'B', 'P', 'N', 0, true},
+      {4, 'N', 'B', 'D', 'N', 0, true},
+      {4, 'N', 'B', 'D', 'Y', 0, false},
+      {5, 'N', 'B', 'D', 'N', 0, false},
+      {6, 'N', 'B', 'D', 'Y', 0, true},
+      {6, 'N', 'B', 'P', 'Y', 0, false},
+  };
+  for (const Case& c : cases) {
+    ListOptions o = allFees();
+    o.includeClass = c.includeClass;
+    o.transferredOnly = c.transferred;
+    o.holdFilter = c.holdFilter;
+    EXPECT_EQ(selectsWipEntry(entry(c.hold, c.deleted, c.billingCode), o), c.selected)
+        << "class " << c.includeClass << " transferred " << c.transferred << " hold filter "
+        << c.holdFilter << " status " << c.hold << c.deleted << c.billingCode;
+  }
+}
+
+TEST(Selection, RangesBillableAndSource) {
+  ListOptions o = allFees();
+  ListEntry e = entry('P', 'N', 0);
+  EXPECT_TRUE(selectsWipEntry(e, o));
+
+  o.billableFilter = 'N';
+  EXPECT_FALSE(selectsWipEntry(e, o));
+  e.billingCode = 2;
+  EXPECT_TRUE(selectsWipEntry(e, o));
+  o.billableFilter = 'B';
+  EXPECT_FALSE(selectsWipEntry(e, o));
+  e.billingCode = 3;
+  EXPECT_TRUE(selectsWipEntry(e, o));
+
+  o = allFees();
+  o.useBeginDate = 'Y';
+  o.beginDate = {"06", "02", "26"};
+  EXPECT_FALSE(selectsWipEntry(e, o));  // 06/01/26 is before the beginning
+  e.dateKey = 1260202;
+  o.useEndDate = 'Y';
+  o.endDate = {"06", "30", "26"};
+  EXPECT_FALSE(selectsWipEntry(e, o));  // 02/02/26
+  e.dateKey = 1260630;
+  EXPECT_TRUE(selectsWipEntry(e, o));
+  e.dateKey = 991231;  // 12/31/99 is before 2026
+  EXPECT_FALSE(selectsWipEntry(e, o));
+
+  o = allFees();
+  e = entry('P', 'N', 0);
+  o.beginClient = 101;
+  EXPECT_FALSE(selectsWipEntry(e, o));
+  o.beginClient = 100;
+  o.endClient = 100;
+  EXPECT_TRUE(selectsWipEntry(e, o));
+  o.beginTimekeeper = 2;
+  EXPECT_FALSE(selectsWipEntry(e, o));
+  o = allFees();
+  o.endCategory = 0;
+  EXPECT_FALSE(selectsWipEntry(e, o));
+
+  o = allFees();
+  o.sourceFilter = 2;  // B
+  EXPECT_TRUE(selectsWipEntry(e, o));
+  o.sourceFilter = 5;  // C (fee list)
+  EXPECT_FALSE(selectsWipEntry(e, o));
+  e.sourceCode = 'C';
+  EXPECT_TRUE(selectsWipEntry(e, o));
+  o.listFile = 'C';  // cost list: 5 is T, 6 is A
+  EXPECT_FALSE(selectsWipEntry(e, o));
+  e.sourceCode = 'A';
+  o.sourceFilter = 6;
+  EXPECT_TRUE(selectsWipEntry(e, o));
+
+  o = allFees();
+  o.listFile = 'C';
+  o.costKindFilter = 'A';
+  e = entry('P', 'N', 0);
+  e.costKind = 'E';
+  EXPECT_FALSE(selectsWipEntry(e, o));
+  e.costKind = 'A';
+  EXPECT_TRUE(selectsWipEntry(e, o));
+}
+
+TEST(Selection, ArchiveEntriesTakeTheirBillingCodeAsStored) {
+  ListOptions o = allFees();
+  o.billableFilter = 'N';
+  ListEntry e = entry('A', ' ', 5);
+  e.archived = true;
+  EXPECT_FALSE(selectsArchiveEntry(e, o));  // 5 is neither billable nor non-billable here
+  e.archived = false;
+  EXPECT_TRUE(passesCommonTests(e, o));  // a WIP 5 is a transferred 1
+}
+
+TEST(SortKeys, KeyTwoHoldsSecondaryFileAndRecord) {
+  ListOptions o = allFees();
+  ListEntry e = entry('P', 'N', 0);
+  e.transactionCode = 17;
+  e.timekeeper = 3;
+  e.category = 9;
+  o.primaryOrder = 4;
+  o.secondaryOrder = 2;
+  SortEntry s = sortEntryOf(e, o, kArchiveFile, 1234567);
+  EXPECT_EQ(s.key1, 3);
+  EXPECT_EQ(s.key2, 17.0 * 1e8 + 7e7 + 1234567);
+  SortKey2Parts parts = splitSortKey2(s.key2);
+  EXPECT_EQ(parts.secondary, 17);
+  EXPECT_EQ(parts.file, 7);
+  EXPECT_EQ(parts.record, 1234567);
+  o.secondaryOrder = 0;  // none still orders by date
+  EXPECT_EQ(splitSortKey2(sortEntryOf(e, o, kWipFile, 5).key2).secondary, 1260601);
+  EXPECT_THROW(sortEntryOf(e, o, kWipFile, 10000000), Failure);
+}
+
+class SortWork : public ::testing::Test {
+ protected:
+  SortWork()
+      : path_(std::filesystem::temp_directory_path().string() + "/mxtlist_sort_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dta"),
+        screen_(terminal_, settings_),
+        trap_(screen_, settings_, [] { throw ReturnedToMenu{}; }) {}
+  ~SortWork() override { std::filesystem::remove(path_); }
+
+  // Keys in a scrambled order; key 2 unique as in the list.
+  std::vector<SortEntry> keys(int n) {
+    std::vector<SortEntry> out;
+    for (int i = 0; i < n; ++i)
+      out.push_back({double((i * 7919) % 13), 1e8 * ((i * 31) % 5) + 1e7 + i + 1});
+    std::mt19937 g(3);
+    std::shuffle(out.begin(), out.end(), g);
+    return out;
+  }
+  std::vector<SortEntry> drain(SortWorkFile& sort) {
+    std::vector<SortEntry> out;
+    SortEntry e;
+    while (sort.Next(e)) out.push_back(e);
+    return out;
+  }
+
+  std::string path_;
+  Settings settings_;
+  VirtualTerminal terminal_;
+  Screen screen_;
+  ErrorTrap trap_;
+};
+
+TEST_F(SortWork, ThousandAndOneEntriesMakeTwoRunsInTheWorkFile) {
+  SortWorkFile sort(path_, trap_, Location{1}, Location{2}, {1000, 128, 64});
+  std::vector<SortEntry> in = keys(1001);
+  for (const SortEntry& e : in) sort.Add(e);
+  sort.FinishRuns();
+  EXPECT_EQ(sort.runsWritten(), 2u);
+  // 16-byte records: SortKey1 and SortKey2 as MBF doubles; run 1 sorted, then the last entry.
+  std::ifstream file(path_, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+  ASSERT_EQ(bytes.size(), 1001u * 16);
+  std::vector<SortEntry> first(in.begin(), in.begin() + 1000);
+  std::sort(first.begin(), first.end());
+  for (size_t i = 0; i < 1000; i += 333) {
+    EXPECT_EQ(Bytes(bytes.begin() + long(16 * i), bytes.begin() + long(16 * i + 8)),
+              mbfDouble(int64_t(first[i].key1)));
+    EXPECT_EQ(Bytes(bytes.begin() + long(16 * i + 8), bytes.begin() + long(16 * i + 16)),
+              mbfDouble(int64_t(first[i].key2)));
+  }
+  EXPECT_EQ(Bytes(bytes.end() - 8, bytes.end()), mbfDouble(int64_t(in[1000].key2)));
+
+  std::vector<SortEntry> out = drain(sort);
+  std::vector<SortEntry> expected = in;
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(out.size(), expected.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].key1, expected[i].key1);
+    EXPECT_EQ(out[i].key2, expected[i].key2);
+  }
+  sort.Remove();
+  EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+TEST_F(SortWork, MoreRunsThanOneMergeTakesAreMergedInStages) {
+  // 7 entries per run and 3 runs per merge: 143 runs need three intermediate stages.
+  SortWorkFile sort(path_, trap_, Location{1}, Location{2}, {7, 3, 2});
+  std::vector<SortEntry> in = keys(1000);
+  for (const SortEntry& e : in) sort.Add(e);
+  sort.FinishRuns();
+  EXPECT_EQ(sort.runsWritten(), 143u);
+  std::vector<SortEntry> out = drain(sort);
+  std::sort(in.begin(), in.end());
+  ASSERT_EQ(out.size(), in.size());
+  for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].key2, in[i].key2) << i;
+}
+
+TEST_F(SortWork, NoEntriesCreateNoFile) {
+  SortWorkFile sort(path_, trap_, Location{1}, Location{2});
+  sort.FinishRuns();
+  SortEntry e;
+  EXPECT_FALSE(sort.Next(e));
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  sort.Remove();
+}
+
+TEST(Calendar, DayNumbersAndWeekdays) {
+  struct Case {
+    CalendarDate date;
+    int64_t dayNumber;
+    int weekday;
+  } cases[] = {
+      {{1, 1, 70}, 366, 5},     // Thursday
+      {{12, 31, 70}, 730, 5},   // Thursday
+      {{1, 1, 71}, 731, 6},     // Friday
+      {{2, 28, 72}, 1154, 2},   // Monday
+      {{2, 29, 72}, 1155, 3},   // Tuesday
+      {{3, 1, 72}, 1156, 4},    // Wednesday
+      {{2, 29, 0}, 11382, 3},   // Tuesday 29 February 2000
+      {{3, 1, 0}, 11383, 4},    // Wednesday 1 March 2000
+      {{12, 31, 99}, 11322, 6}, // Friday 31 December 1999
+      {{1, 1, 0}, 11323, 7},    // Saturday 1 January 2000
+      {{6, 3, 26}, 20973, 4},   // Wednesday 3 June 2026
+      {{12, 31, 69}, 36890, 3}, // Tuesday 31 December 2069
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dayNumber(c.date), c.dayNumber) << c.date.month << "/" << c.date.day << "/"
+                                              << c.date.year;
+    EXPECT_EQ(weekday(c.date), c.weekday) << c.date.month << "/" << c.date.day << "/"
+                                          << c.date.year;
+  }
+}
+
+TEST(Calendar, WalkingTheDaysAgreesWithTheDayNumbers) {
+  CalendarDate d{1, 1, 70};
+  int64_t n = dayNumber(d);
+  int w = weekday(d);
+  int february29 = 0;
+  while (!(d == CalendarDate{12, 31, 69})) {
+    CalendarDate next = nextDay(d);
+    ASSERT_EQ(dayNumber(next), n + 1) << d.month << "/" << d.day << "/" << d.year;
+    ASSERT_EQ(weekday(next), w % 7 + 1) << d.month << "/" << d.day << "/" << d.year;
+    if (next.month == 2 && next.day == 29) ++february29;
+    d = next;
+    ++n;
+    w = weekday(d);
+  }
+  EXPECT_EQ(february29, 25);  // 1972 to 2068
+  EXPECT_EQ(daysInRange({1, 1, 26}, {9, 27, 28}), 1001);
+  EXPECT_EQ(daysInRange({1, 1, 26}, {9, 26, 28}), 1000);
+}
+
+}  // namespace
+}  // namespace mx::translist::testing
