@@ -145,15 +145,26 @@ std::vector<CodeFigures> CodeReport::YearToDate(int t) {
 }
 
 void CodeReport::TopOfPage() {
-  out_.NewPage();
+  const std::string& noun = settings_.timekeeperNoun;
+  const std::string by = "BY " + kind_ + " FOR EACH " + noun;
+  const std::string firm = settings_.firmName;
+  {
+    // The shared top of page centres FirmName on its second line; this report's second line is
+    // the "BY ..." line, and the firm's name follows it. The name is lent for that one call.
+    struct Restore {
+      Shell& shell;
+      const std::string& firm;
+      ~Restore() { shell.mutableSettings().firmName = firm; }
+    } restore{shell_, firm};
+    shell_.mutableSettings().firmName = by;
+    out_.NewPage();
+  }
   if (out_.escaped()) {
     escaped_ = true;
     return;
   }
   if (out_.options().headings == 'N') return;
-  const std::string& noun = settings_.timekeeperNoun;
-  std::string by = "BY " + kind_ + " FOR EACH " + noun;
-  out_.PrintText(centredColumn(kWidth, by.size()), by);
+  out_.PrintText(centredColumn(kWidth, firm.size()), firm);
   out_.EndLine();
   out_.EndLine();
   out_.PrintText(43, "---- BILLED YTD ----");

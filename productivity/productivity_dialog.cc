@@ -55,8 +55,7 @@ class Dialog {
  public:
   Dialog(Shell& shell, ReportOutput& output, ProductivityOptions& options,
          const FiscalYear& fiscalYear, const std::string& periodNote)
-      : shell_(shell),
-        screen_(shell.screen()),
+      : screen_(shell.screen()),
         settings_(shell.settings()),
         editor_(shell.screen(), shell.settings()),
         output_(output),
@@ -92,7 +91,6 @@ class Dialog {
   void ShowWidth();
   Step Ask(Step step, bool& done, DialogOutcome& outcome);
 
-  Shell& shell_;
   Screen& screen_;
   const Settings& settings_;
   FieldEditor editor_;

@@ -64,8 +64,8 @@ TEST_F(CodeReport, ByTransactionCodeForEachTimekeeper) {
   EXPECT_EQ(terminal.keysLeft(), 0u);
   std::vector<std::string> expected = {
       placed({{1, "\x1b@DATE: 04/15/26"}, {27, "MIRVALEX PRODUCTIVITY REPORT"}, {73, "PAGE: 1"}}),
-      placed({{32, "SMITH & JONES"}}),
       placed({{23, "BY TRANS CODE FOR EACH ATTORNEY"}}),
+      placed({{32, "SMITH & JONES"}}),
       "",
       placed({{43, "---- BILLED YTD ----"}}),
       placed({{1, "ATTORNEY"}, {43, "HOURS\t        AMOUNT"}, {73, "RATE"}}),
@@ -111,7 +111,8 @@ TEST_F(CodeReport, ByCategoryUsesTheCategoryYearToDateFile) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 12u);
-  EXPECT_EQ(lines[2], placed({{24, "BY CATEGORY FOR EACH ATTORNEY"}}));
+  EXPECT_EQ(lines[1], placed({{24, "BY CATEGORY FOR EACH ATTORNEY"}}));
+  EXPECT_EQ(lines[2], placed({{32, "SMITH & JONES"}}));
   EXPECT_EQ(lines[7], "  4 DAVIS");
   // 98700 / 1234 x 100 = 7998.38 cents an hour.
   EXPECT_EQ(lines[8], placed({{4, "  2 TAX"},
