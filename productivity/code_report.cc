@@ -146,19 +146,8 @@ std::vector<CodeFigures> CodeReport::YearToDate(int t) {
 
 void CodeReport::TopOfPage() {
   const std::string& noun = settings_.timekeeperNoun;
-  const std::string by = "BY " + kind_ + " FOR EACH " + noun;
-  const std::string firm = settings_.firmName;
-  {
-    // The shared top of page centres FirmName on its second line; this report's second line is
-    // the "BY ..." line, and the firm's name follows it. The name is lent for that one call.
-    struct Restore {
-      Shell& shell;
-      const std::string& firm;
-      ~Restore() { shell.mutableSettings().firmName = firm; }
-    } restore{shell_, firm};
-    shell_.mutableSettings().firmName = by;
-    out_.NewPage();
-  }
+  const std::string& firm = settings_.firmName;
+  out_.NewPage();  // its second line is the "BY ..." line; the firm's name follows
   if (out_.escaped()) {
     escaped_ = true;
     return;
@@ -169,8 +158,7 @@ void CodeReport::TopOfPage() {
   out_.EndLine();
   out_.PrintText(43, "---- BILLED YTD ----");
   out_.EndLine();
-  // The tab stop after column 48 is column 49: on the screen alone, a tab is one blank.
-  const std::string tab = out_.toChannel() ? "\t" : " ";
+  const std::string tab = "\t";
   out_.PrintText(1, noun);
   out_.PrintText(43, "HOURS" + tab + "        AMOUNT");
   out_.PrintText(73, "RATE");
@@ -249,7 +237,8 @@ CodeRunResult CodeReport::Run() {
   }
 
   trap_.at(location::kPrintTimekeepers);
-  out_.SetHeading("MIRVALEX PRODUCTIVITY REPORT", o_.reportDate, kWidth);
+  out_.SetHeading("MIRVALEX PRODUCTIVITY REPORT", o_.reportDate, kWidth,
+                  "BY " + kind_ + " FOR EACH " + settings_.timekeeperNoun);
   out_.OpenReportOutput();
   if (out_.displaying()) {
     screen.ClearScreen();
