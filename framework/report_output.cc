@@ -122,10 +122,12 @@ int ReportOutput::linesPerPage() const {
 // ---------------------------------------------------------------------------------------------
 // Channel
 
-void ReportOutput::SetHeading(std::string title, std::string date, int width) {
+void ReportOutput::SetHeading(std::string title, std::string date, int width,
+                              std::string secondLine) {
   title_ = std::move(title);
   date_ = std::move(date);
   width_ = width;
+  secondLine_ = std::move(secondLine);
 }
 
 void ReportOutput::RestartPages() {
@@ -401,7 +403,8 @@ void ReportOutput::NewPage() {
   std::string page = "PAGE:" + signedNumberText(pageNumber_);
   PrintText(width_ - static_cast<int>(page.size()) + 1, page);
   EndLine();
-  PrintText(centredColumn(width_, settings_.firmName.size()), settings_.firmName);
+  const std::string& second = secondLine_.empty() ? settings_.firmName : secondLine_;
+  PrintText(centredColumn(width_, second.size()), second);
   EndLine();
 }
 

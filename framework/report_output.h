@@ -115,7 +115,9 @@ class ReportOutput {
 
   // The standard heading of the coming report: title centred in `width`, "DATE: " + `date`.
   // The width also chooses the printer control string (over 80: compressed).
-  void SetHeading(std::string title, std::string date, int width);
+  // `secondLine`, when given, is centred as heading line 2 in place of FirmName (a report that
+  // prints the firm's name on a later line of its own).
+  void SetHeading(std::string title, std::string date, int width, std::string secondLine = "");
 
   // Opens the printer ('P') or the report file ('S', emptied); resets the page state.
   void OpenReportOutput();
@@ -180,6 +182,7 @@ class ReportOutput {
   // Heading and page state.
   std::string title_;
   std::string date_;
+  std::string secondLine_;
   int width_ = 80;
   int pageNumber_ = 0;
   int lineCount_ = 0;

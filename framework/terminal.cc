@@ -94,6 +94,19 @@ void Terminal::scrollUp() {
 
 void Terminal::write(std::string_view text) {
   for (char c : text) {
+    if (c == '\t') {
+      // A tab moves to the next tab stop (every 8 columns), blanking the cells it passes.
+      wrapIfPending();
+      int stop = std::min(((column_ - 1) / 8 + 1) * 8 + 1, kColumns + 1);
+      while (column_ < stop && !wrapPending_) {
+        grid_[index(row_, column_)] = Cell{' ', fg_, bg_};
+        if (column_ == kColumns)
+          wrapPending_ = true;
+        else
+          ++column_;
+      }
+      continue;
+    }
     wrapIfPending();
     grid_[index(row_, column_)] = Cell{static_cast<uint8_t>(c), fg_, bg_};
     if (column_ == kColumns)

@@ -72,7 +72,8 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   // Writes text at the cursor in the current colours. Past column 80 the text goes on at the
-  // start of the next row; below row 25 the screen scrolls up one row.
+  // start of the next row; below row 25 the screen scrolls up one row. A tab moves to the next
+  // tab stop (columns 9, 17, ...).
   void write(std::string_view text);
   // Ends the current output line: the cursor goes to column 1 of the next row, scrolling at the
   // bottom.

@@ -31,6 +31,20 @@ TEST(Terminal, WritingTheLastCellDoesNotScroll) {
   EXPECT_EQ(t.cell(25, 80).ch, 'X');
 }
 
+TEST(Terminal, TabMovesToTheNextStopOfEight) {
+  VirtualTerminal t;
+  t.moveCursor(1, 43);
+  t.write("HOURS\tX");
+  EXPECT_EQ(t.cell(1, 49).ch, 'X');  // HOURS ends at 47, the tab blanks 48
+  t.moveCursor(2, 1);
+  t.write("\tY\t\tZ");
+  EXPECT_EQ(t.cell(2, 9).ch, 'Y');
+  EXPECT_EQ(t.cell(2, 25).ch, 'Z');
+  t.moveCursor(3, 78);
+  t.write("\tW");  // the last stop is past column 80: the text goes on at the next row
+  EXPECT_EQ(t.cell(4, 1).ch, 'W');
+}
+
 TEST(Terminal, ShowsCodePage437AsUnicode) {
   VirtualTerminal t;
   t.write("\xC9\xCD\xBB\x82\x9C");

@@ -1,0 +1,423 @@
+// Whole-program runs of the productivity report by timekeeper or category on small firms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/productivity/productivity_fixture.h"
+
+namespace mx::productivity::testing {
+namespace {
+
+using keys::kBackspace;
+using keys::kEnter;
+using keys::kEscape;
+
+std::string expectedText(const std::string& name) {
+  std::ifstream in(std::string(MX_SOURCE_DIR) + "/tests/productivity/expected/" + name);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Printer-ready text made readable: line ends "\n", form feeds and control strings named.
+std::string readable(std::string text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\r\n") == 0) {
+      out += '\n';
+      ++i;
+    } else if (text[i] == '\f') {
+      out += "<FF>";
+    } else if (text.compare(i, 2, "\x1b@") == 0) {
+      out += "<NORMAL>";
+      ++i;
+    } else if (text.compare(i, 2, "\x1bM") == 0) {
+      out += "<COMPRESSED>";
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// A line laid out by hand: each text starting at its column.
+std::string placed(std::initializer_list<std::pair<int, std::string>> items) {
+  std::string line;
+  for (const auto& [column, text] : items) {
+    line.resize(static_cast<size_t>(column - 1), ' ');
+    line += text;
+  }
+  return line;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The first line that starts with `prefix`, after the first line that starts with `after`.
+std::string lineStarting(const std::vector<std::string>& lines, const std::string& prefix,
+                         const std::string& after = "") {
+  bool seen = after.empty();
+  for (const std::string& line : lines) {
+    if (!seen) {
+      seen = line.rfind(after, 0) == 0;
+      continue;
+    }
+    if (line.rfind(prefix, 0) == 0) return line;
+  }
+  return "(no line " + prefix + ")";
+}
+
+class ReportByTimekeeper : public ProductivityTest {
+ protected:
+  // Fiscal year from July; the period log says March 2026, so the fiscal year runs from July
+  // 2025 (month 0) to June 2026 (month 11) and March is month 8. Timekeeper 2 is not in use.
+  void SetUp() override {
+    ProductivityTest::SetUp();
+    writePeriodLog("03/26");
+    writeTimekeepers({{"ADAMS", 1}, {"*BAKER", 2}, {"CLARK", 3}});
+    writeNames("qvlevel.dta", 20, {"PARTNER", "ASSOCIATE", "PARALEGAL", "", "", "", "", "", ""});
+    Block adamsMarch{1000, 150000, 10000, 5000, 20000, 1200, 180000, 300, 0};
+    Block adamsJuly{500, 50000};
+    Block bakerMarch{99999, 9999900, 0, 0, 0, 99999, 9999900};
+    Block clarkMarch{1000, 50000, 0, 0, 0, 1000, 50000};
+    writeHistories("qvemplpr.dta",
+                   {{{8, adamsMarch}, {0, adamsJuly}}, {{8, bakerMarch}}, {{8, clarkMarch}}});
+    writeFees({
+        // billable in process, in March: worked time and WIP, 36 days old on 04/15/26
+        {.timekeeper = 1, .date = "031026", .hours = 200, .amount = 30000, .rate = 15000},
+        // transferred (stored code 5, non-billable proper): billable here, 26 days old
+        {.timekeeper = 1,
+         .date = "032026",
+         .billingCode = '5',
+         .hours = 100,
+         .amount = 10000,
+         .rate = 10000},
+        // after the ending month: left out
+        {.timekeeper = 1, .date = "040226", .hours = 500, .amount = 70000, .rate = 14000},
+        // an earlier fiscal year: the WIP line only, 330 days old
+        {.timekeeper = 1, .date = "052025", .hours = 50, .amount = 5000, .rate = 10000},
+        // non-billable in March
+        {.timekeeper = 1, .date = "030526", .billingCode = '1', .hours = 100, .amount = 0},
+        // a timekeeper not in use, an updated entry, a description-only entry, an empty entry
+        {.timekeeper = 2, .date = "031026", .hours = 700, .amount = 70000, .rate = 10000},
+        {.timekeeper = 3,
+         .date = "031026",
+         .hours = 900,
+         .amount = 90000,
+         .rate = 10000,
+         .hold = 'D'},
+        {.timekeeper = 1, .date = "031026", .entryType = '4', .hours = 800, .amount = 80000},
+        {.timekeeper = 3, .date = "031026"},
+    });
+  }
+
+  // To the file REPORT07.TXT: form feed, no display, headings.
+  void saveToFile(char formFeed = 'Y') {
+    terminal.press({"s", kEnter, kEnter, std::string(1, formFeed), kEnter, kEnter, kEnter});
+  }
+};
+
+TEST_F(ReportByTimekeeper, OneMonthIsSeventySixWideWithoutATotalColumn) {
+  saveToFile();
+  terminal.press({kEnter,          // report date: today
+                  "3", kEnter,     // beginning month March
+                  kEnter,          // ending month: the period month
+                  kEnter, kEnter,  // attorneys 1 to 3
+                  kEnter, kEnter,  // levels 1 to 9
+                  kEnter, kEnter,  // combined, not one per page
+                  kEnter,          // no comparison
+                  "y", kEnter,     // OK
+                  kEnter});        // print another: N
+  runProgram(1);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+  EXPECT_EQ(readable(report()), expectedText("one_month.txt"));
+  EXPECT_FALSE(std::filesystem::exists(path("qvprod07.tmp")));
+}
+
+TEST_F(ReportByTimekeeper, TwelveMonthsAreOneHundredSixtyEightWide) {
+  saveToFile();
+  terminal.press({kEnter, kEnter,  // date; beginning month: the fiscal year's first, July
+                  "6", kEnter,     // ending month June (of 2026, after July 2025)
+                  kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, "y", kEnter, kEnter});
+  runProgram(1);
+  std::string text = readable(report());
+  ASSERT_EQ(text.rfind("<COMPRESSED>DATE: 04/15/26", 0), 0u) << text.substr(0, 100);
+  std::vector<std::string> lines = linesOf(text.substr(12));
+  EXPECT_EQ(lines[0], placed({{1, "DATE: 04/15/26"},
+                              {66, "MIRVALEX ATTORNEY PRODUCTIVITY REPORT"},
+                              {162, "PAGE: 1"}}));
+  EXPECT_EQ(lines[3], placed({{18, "JUL 25"},
+                              {29, "AUG 25"},
+                              {40, "SEP 25"},
+                              {51, "OCT 25"},
+                              {62, "NOV 25"},
+                              {73, "DEC 25"},
+                              {84, "JAN 26"},
+                              {95, "FEB 26"},
+                              {106, "MAR 26"},
+                              {117, "APR 26"},
+                              {128, "MAY 26"},
+                              {139, "JUN 26"},
+                              {152, "TOTAL"},
+                              {160, "YTD TOTAL"}}));
+  // Months at 13 + 11 m, TOTAL from 145 and YTD TOTAL from 157, each ending at its right edge.
+  auto monthRow = [](const std::string& label, std::vector<std::string> v, bool percent) {
+    std::string line = label;
+    for (size_t m = 0; m < v.size(); ++m) {
+      size_t width = m < 12 ? 11 : 12;
+      std::string cell = percent ? v[m] + "%" : v[m];
+      line.resize(12 + 11 * std::min<size_t>(m, 12) + 12 * (m > 12 ? 1 : 0), ' ');
+      line += std::string(width - cell.size(), ' ') + cell;
+    }
+    return line;
+  };
+  std::vector<std::string> zeros(12, "0.00");
+  std::vector<std::string> adamsBilled = zeros;
+  adamsBilled[0] = "5.00";
+  adamsBilled[8] = "10.00";
+  adamsBilled.insert(adamsBilled.end(), {"15.00", "15.00"});
+  EXPECT_EQ(lineStarting(lines, "BILLED HRS"), monthRow("BILLED HRS", adamsBilled, false));
+  std::vector<std::string> shares(12, "0.0");
+  shares[0] = "100.0";
+  shares[8] = "50.0";
+  shares.insert(shares.end(), {"60.0", "60.0"});
+  EXPECT_EQ(lineStarting(lines, "", "BILLED HRS"), monthRow("", shares, true));
+  // The April entry now lies within the chosen months.
+  std::vector<std::string> adamsBillable = zeros;
+  adamsBillable[8] = "15.00";
+  adamsBillable[9] = "5.00";
+  adamsBillable.insert(adamsBillable.end(), {"20.00", "20.00"});
+  EXPECT_EQ(lineStarting(lines, "BILLABLE HRS"), monthRow("BILLABLE HRS", adamsBillable, false));
+  std::string dashes;
+  for (int i = 0; i < 39; ++i) dashes += "- ";
+  EXPECT_EQ(lineStarting(lines, "- "), dashes + "  WORKED  " + dashes + "- ");
+  EXPECT_EQ(lineStarting(lines, "---"), std::string(168, '-'));
+  EXPECT_EQ(lineStarting(lines, "==="),
+            std::string(77, '=') + " GRAND TOTALS " + std::string(77, '='));
+  EXPECT_EQ(text.substr(text.size() - 13), "\n<FF><NORMAL>");
+}
+
+TEST_F(ReportByTimekeeper, OneLevelPutsTheLevelNameInTheHeadingAndLeavesTheOthersOut) {
+  saveToFile();
+  terminal.press({kEnter, "3", kEnter, kEnter, kEnter, kEnter, "3", kEnter, "3",
+                  kEnter,  // levels 3 to 3
+                  kEnter, kEnter, kEnter, "y", kEnter, kEnter});
+  runProgram(1);
+  std::vector<std::string> lines = linesOf(readable(report()));
+  EXPECT_EQ(lines[2], placed({{25, "ATTORNEY LEVEL 3: PARALEGAL"}}));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  3 CLARK"), lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "  1 ADAMS"), lines.end());
+  // CLARK alone makes the grand sums: 100 % of the billed hours, no separator after him.
+  EXPECT_EQ(lineStarting(lines, "", "BILLED HRS"), placed({{18, "100.0%"}, {30, "100.0%"}}));
+  EXPECT_EQ(lineStarting(lines, "BILLED HRS", "==="),
+            placed({{1, "BILLED HRS"}, {19, "10.00"}, {31, "10.00"}}));
+  EXPECT_EQ(lineStarting(lines, "---"), "(no line ---)");
+}
+
+TEST_F(ReportByTimekeeper, FullReportMarksThePeriodLogAndAnEscapedOneDoesNot) {
+  Bytes before = read("qvlog.dta");
+  // Escape at the first look at the keyboard, confirmed at the pause.
+  saveToFile();
+  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
+                  "y", kEnter});
+  terminal.typeAhead(kEscape);
+  terminal.press({kEscape, kEnter});
+  runProgram(1);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+  EXPECT_EQ(read("qvlog.dta"), before);
+  EXPECT_EQ(report().find("GRAND TOTALS"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(path("qvprod07.tmp")));
+
+  // A report of part of the range leaves the log alone too.
+  saveToFile();
+  terminal.press({kEnter, kEnter, kEnter, kEnter, "2", kEnter,  // attorneys 1 to 2
+                  kEnter, kEnter, kEnter, kEnter, kEnter, "y", kEnter, kEnter});
+  runProgram(1);
+  EXPECT_NE(report().find("GRAND TOTALS"), std::string::npos);
+  EXPECT_EQ(read("qvlog.dta"), before);
+
+  // The whole range: the timekeeper flag (offset 57) is blanked and the date written at offset 0
+  // of record 2; every other byte stays.
+  saveToFile();
+  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
+                  "y", kEnter, kEnter});
+  runProgram(1);
+  Bytes expected = before;
+  expected[57] = ' ';
+  std::string date = "04/15/26";
+  std::copy(date.begin(), date.end(), expected.begin() + 70);
+  EXPECT_EQ(read("qvlog.dta"), expected);
+}
+
+TEST_F(ReportByTimekeeper, BilledReportLeavesTheFlagAndSkipsTheWorkFile) {
+  Bytes before = read("qvlog.dta");
+  saveToFile();
+  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, "b", kEnter,
+                  kEnter,  // billed; no comparison question for type B
+                  "y", kEnter, kEnter});
+  runProgram(1);
+  std::string text = report();
+  EXPECT_EQ(text.find("WORKED"), std::string::npos);
+  EXPECT_NE(text.find("EFFECT RATE"), std::string::npos);
+  Bytes expected = before;
+  std::string date = "04/15/26";
+  std::copy(date.begin(), date.end(), expected.begin() + 70);
+  EXPECT_EQ(read("qvlog.dta"), expected);  // the date only: the flag stays "Y"
+  EXPECT_EQ(terminal.rowWhenShown("OK? (Y/N):", 16).find("COMPARE"), std::string::npos);
+}
+
+TEST_F(ReportByTimekeeper, ComparisonWithRecommendedHours) {
+  saveToFile();
+  terminal.press({kEnter, "3", kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, "w", kEnter,
+                  kEnter,         // worked only
+                  "y", kEnter,    // compare
+                  "100", kEnter,  // 100.00 hours a month
+                  "y", kEnter, kEnter});
+  runProgram(1);
+  std::vector<std::string> lines = linesOf(readable(report()));
+  EXPECT_EQ(lineStarting(lines, "BILLED"), "(no line BILLED)");
+  // ADAMS worked 19.00 hours: 19.0 % of 100.00 in March, 2.1 % of the 900.00 of July to March.
+  EXPECT_EQ(lineStarting(lines, "", "TOTAL HRS"), placed({{19, "19.0%"}, {32, "2.1%"}}));
+  // The grand block compares with the hours of both numbers printed: 29.00 of 200.00 and 1800.00.
+  std::vector<std::string> grand;
+  bool inGrand = false;
+  for (const std::string& line : lines) {
+    if (line.find("GRAND TOTALS") != std::string::npos) inGrand = true;
+    if (inGrand) grand.push_back(line);
+  }
+  EXPECT_EQ(lineStarting(grand, "", "TOTAL HRS"), placed({{19, "14.5%"}, {32, "1.6%"}}));
+}
+
+TEST_F(ReportByTimekeeper, WidthAndWideNoteOnTheScreenAndBackingUp) {
+  terminal.press({"d",        kEnter, kEnter,  // the screen, continuous pages
+                  kEnter,     kEnter,          // date, beginning month July
+                  "3",        kEnter,          // ending month March: nine months
+                  kBackspace,                  // back from the beginning attorney ...
+                  "8",        kEnter,          // ... to the ending month: August
+                  "3",        kEnter,          // beginning attorney 3
+                  "2",        kEnter,          // ending attorney 2 is below it: the bell
+                  "3",        kEnter,          // ending attorney 3
+                  kEnter,     kEnter, kEnter, kEnter, kEnter, kEscape});
+  runProgram(1);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+  // Two months: 35 + 11 + 12 = 58, so 76; the note is not shown.
+  std::string row18 = terminal.rowWhenShown("OK? (Y/N):", 18);
+  EXPECT_NE(row18.find("REPORT WIDTH: 76"), std::string::npos) << row18;
+  EXPECT_EQ(terminal.rowWhenShown("OK? (Y/N):", 20), std::string(80, ' '));
+  std::string row10 = terminal.rowWhenShown("OK? (Y/N):", 10);
+  EXPECT_NE(row10.find("ENDING ATTORNEY: 003"), std::string::npos) << row10;
+  // Nine months were 35 + 88 + 12 = 135 wide, too wide for the screen.
+  EXPECT_EQ(terminal.rowWhenShown("REPORT WIDTH: 135", 20),
+            "NOTE: Because this report is more than 80 columns wide, it will not be as" +
+                std::string(7, ' '));
+  EXPECT_EQ(terminal.rowWhenShown("REPORT WIDTH: 135", 21).substr(0, 50),
+            "      readable when it is displayed on the screen.");
+  // The bell for the ending attorney below the beginning.
+  EXPECT_GE(terminal.bellCount(), 1);
+}
+
+TEST_F(ReportByTimekeeper, WithoutAPeriodLogTodaysMonthIsUsedAndSaidSo) {
+  std::filesystem::remove(path("qvlog.dta"));
+  saveToFile();
+  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
+                  "y", kEnter, kEnter});
+  runProgram(1);
+  // April 2026: the fiscal year July 2025 to June 2026, reported from July to April.
+  EXPECT_NE(terminal.rowWhenShown("OK? (Y/N):", 24).find("TODAY'S DATE"), std::string::npos);
+  EXPECT_NE(terminal.rowWhenShown("OK? (Y/N):", 8).find("ENDING REPORTING MONTH: 04"),
+            std::string::npos);
+  std::vector<std::string> lines = linesOf(readable(report()));
+  EXPECT_NE(lines[3].find("APR 26       TOTAL   YTD TOTAL"), std::string::npos) << lines[3];
+  EXPECT_FALSE(std::filesystem::exists(path("qvlog.dta")));
+}
+
+TEST_F(ReportByTimekeeper, OnTheScreenThenAnotherReportWithTheLastAnswers) {
+  terminal.press(
+      {"d",    kEnter, "c",    kEnter,  // the screen, continuous pages
+       kEnter, "3",    kEnter, kEnter, kEnter, kEnter,       kEnter,
+       kEnter, "b",    kEnter, kEnter, "y",    kEnter,  // billed; OK
+       kEnter,                                          // the pause after the report
+       "y",    kEnter,                                  // print another
+       "d",    kEnter, kEnter, kEnter, kEnter, kEnter,       kEnter,
+       kEnter, kEnter, kEnter, kEnter, kEnter, keys::kEscape});  // every answer kept; Escape at OK
+  runProgram(1);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+  std::string pause = terminal.rowWhenShown("DEPRESS ANY KEY TO CONTINUE", 25);
+  EXPECT_EQ(pause.rfind("DEPRESS ANY KEY TO CONTINUE", 0), 0u) << pause;
+  EXPECT_EQ(terminal.rowWhenShown("PRINT ANOTHER", 18, false),
+            placed({{1, "PRINT ANOTHER PRODUCTIVITY REPORT? (Y/N): N"}, {80, " "}}));
+  EXPECT_NE(terminal.rowWhenShown("OK? (Y/N):", 8).find("BEGINNING REPORTING MONTH: 03"),
+            std::string::npos);
+  EXPECT_NE(terminal.rowWhenShown("OK? (Y/N):", 12).find("(B/W/C): B"), std::string::npos);
+}
+
+TEST_F(ReportByTimekeeper, AnEntryDateWithoutAMonthEndsOnTheErrorScreen) {
+  writeFees({{.timekeeper = 1, .date = "031026", .hours = 100, .amount = 100, .rate = 100},
+             {.timekeeper = 3, .date = "132026", .hours = 100, .amount = 100, .rate = 100}});
+  saveToFile();
+  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
+                  "y", kEnter, kEnter});  // the last key leaves the error screen
+  runProgram(1);
+  std::string screen = terminal.screensAtWait.back();
+  EXPECT_NE(screen.find("ERROR # 63  encountered in LINE # 230 "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("qvfee.dta"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("record 2, EntryDate \"132026\""), std::string::npos) << screen;
+}
+
+TEST_F(ReportByTimekeeper, TheProgramRunsOnScriptedKeys) {
+  std::ofstream(path("firm.ini")) << formatSettings(settings);
+  std::ofstream(path("keys")) << "s<ENTER><ENTER>n<ENTER><ENTER><ENTER>\n"
+                              << "<ENTER>3<ENTER><ENTER><ENTER><ENTER><ENTER><ENTER><ENTER>"
+                              << "<ENTER><ENTER>y<ENTER><ENTER>\n";
+  std::string command = std::string(MX_BIN_DIR) + "/mxprod --settings " + path("firm.ini") +
+                        " --choice 1 --keys " + path("keys") + " > " + path("out") + " 2>&1";
+  int status = std::system(command.c_str());
+  Bytes out = read("out");
+  ASSERT_EQ(status, 0) << std::string(out.begin(), out.end());
+  std::vector<std::string> lines = linesOf(report());
+  EXPECT_EQ(lines[3], placed({{18, "MAR 26"}, {27, "YTD TOTAL"}}));
+  EXPECT_NE(report().find("GRAND TOTALS"), std::string::npos);
+}
+
+class ReportByCategory : public ProductivityTest {};
+
+TEST_F(ReportByCategory, CountsEntriesByTheirCategoryAndMarksTheCategoryFlag) {
+  writePeriodLog("03/26");
+  writeNames("qvcat.dta", 30, {"LITIGATION", "TAX"});
+  writeHistories("qvcatpr.dta", {{{8, Block{1000, 100000}}}, {{8, Block{3000, 300000}}}});
+  writeFees({{.timekeeper = 1,
+              .date = "031026",
+              .hours = 200,
+              .amount = 20000,
+              .rate = 10000,
+              .category = 2}});
+  Bytes before = read("qvlog.dta");
+  terminal.press({"s", kEnter, kEnter, "n", kEnter, kEnter, kEnter, kEnter, "3", kEnter, kEnter,
+                  kEnter, kEnter,  // no level questions
+                  kEnter, kEnter, "y", kEnter, kEnter});
+  runProgram(2);
+  std::vector<std::string> lines = linesOf(report());
+  EXPECT_EQ(lines[0], placed({{1, "DATE: 04/15/26"},
+                              {20, "MIRVALEX CATEGORY PRODUCTIVITY REPORT"},
+                              {70, "PAGE: 1"}}));
+  EXPECT_EQ(lines[2], placed({{18, "MAR 26"}, {27, "YTD TOTAL"}}));
+  EXPECT_EQ(lines[3], "  1 LITIGATION");
+  EXPECT_EQ(lineStarting(lines, "BILLABLE HRS", "  2 TAX"),
+            placed({{1, "BILLABLE HRS"}, {20, "2.00"}, {32, "2.00"}}));
+  Bytes expected = before;
+  expected[56] = ' ';
+  std::string date = "04/15/26";
+  std::copy(date.begin(), date.end(), expected.begin() + 70 + 16);
+  EXPECT_EQ(read("qvlog.dta"), expected);
+}
+
+}  // namespace
+}  // namespace mx::productivity::testing
