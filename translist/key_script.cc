@@ -44,8 +44,8 @@ std::vector<Key> parseKeyScript(const std::string& text, const Settings& setting
       continue;
     }
     size_t end = text.find('>', i);
-    if (end == std::string::npos) throw std::invalid_argument("unclosed key name at offset " +
-                                                              std::to_string(i));
+    if (end == std::string::npos)
+      throw std::invalid_argument("unclosed key name at offset " + std::to_string(i));
     std::string name = text.substr(i + 1, end - i - 1);
     auto found = named.find(name);
     if (found == named.end()) throw std::invalid_argument("unknown key name <" + name + ">");

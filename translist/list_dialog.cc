@@ -330,8 +330,8 @@ class ListDialog {
         }
       case kBeginClient: {
         double before = o_.beginClient;
-        Flow flow = Client(step, 900, "BEGINNING " + client + ":", 912 + clientLength,
-                           o_.beginClient, 0);
+        Flow flow =
+            Client(step, 900, "BEGINNING " + client + ":", 912 + clientLength, o_.beginClient, 0);
         if (flow == Flow::kNext && o_.beginClient != before) o_.endClient = o_.beginClient;
         return flow;
       }
@@ -354,8 +354,8 @@ class ListDialog {
         return Number(step, 1200, "BEGINNING " + keeper + ":", 1212 + keeperLength,
                       o_.beginTimekeeper, 1, settings_.maxTimekeeperNumber);
       case kEndTimekeeper:
-        return Number(step, 1240, "ENDING " + keeper + ":", 1249 + keeperLength,
-                      o_.endTimekeeper, o_.beginTimekeeper, settings_.maxTimekeeperNumber);
+        return Number(step, 1240, "ENDING " + keeper + ":", 1249 + keeperLength, o_.endTimekeeper,
+                      o_.beginTimekeeper, settings_.maxTimekeeperNumber);
       case kBeginCategory:
         return Number(step, 1300, "BEGINNING CATEGORY:", 1320, o_.beginCategory, 1,
                       settings_.maxCategoryNumber);
@@ -363,31 +363,31 @@ class ListDialog {
         return Number(step, 1340, "ENDING CATEGORY:", 1357, o_.endCategory, o_.beginCategory,
                       settings_.maxCategoryNumber);
       case kPrimaryOrder: {
-        std::string prompt = o_.fee() ? "PRIMARY ORDER? (1-" + client + ",2-DATE,3-TCODE,4-" +
-                                            keeper + ",5-CAT):"
-                                      : "PRIMARY ORDER? (1-" + client + ",2-DATE,3-TCODE):";
+        std::string prompt =
+            o_.fee() ? "PRIMARY ORDER? (1-" + client + ",2-DATE,3-TCODE,4-" + keeper + ",5-CAT):"
+                     : "PRIMARY ORDER? (1-" + client + ",2-DATE,3-TCODE):";
         return Digit(step, 1400, prompt, 1400 + static_cast<int>(prompt.size()) + 1,
                      o_.primaryOrder, o_.fee() ? "12345" : "123");
       }
       case kSecondaryOrder: {
-        std::string prompt = o_.fee() ? "SECONDARY ORDER? (0-NONE,1-DATE,2-TCODE,3-" + keeper +
-                                            ",4-CAT):"
-                                      : std::string("SECONDARY ORDER? (0-NONE,1-DATE,2-TCODE):");
+        std::string prompt =
+            o_.fee() ? "SECONDARY ORDER? (0-NONE,1-DATE,2-TCODE,3-" + keeper + ",4-CAT):"
+                     : std::string("SECONDARY ORDER? (0-NONE,1-DATE,2-TCODE):");
         return Digit(step, 1500, prompt, 1500 + static_cast<int>(prompt.size()) + 1,
                      o_.secondaryOrder, o_.fee() ? "01234" : "012");
       }
       case kSource:
         if (o_.fee())
-          return Digit(step, 1600, "SOURCE (1-All,2-Billing,3-Remote,4-Import Data,5-Case Mgmt):",
-                       1661, o_.sourceFilter, "12345");
+          return Digit(step, 1600,
+                       "SOURCE (1-All,2-Billing,3-Remote,4-Import Data,5-Case Mgmt):", 1661,
+                       o_.sourceFilter, "12345");
         return Digit(step, 1600,
                      "SOURCE (1-All,2-Billing,3-Remote,4-Import Data,5-Trust,6-Accounts Payable):",
                      1676, o_.sourceFilter, "123456");
       case kIncludeClass:
-        return Digit(
-            step, 1700,
-            "INCLUDE? (1-WIP,2-UPDATED,3-ARCHIVE,4-WIP+UPDATED,5-WIP+ARCHIVE,6-DELETED):", 1776,
-            o_.includeClass, "123456");
+        return Digit(step, 1700,
+                     "INCLUDE? (1-WIP,2-UPDATED,3-ARCHIVE,4-WIP+UPDATED,5-WIP+ARCHIVE,6-DELETED):",
+                     1776, o_.includeClass, "123456");
       case kDateBasis:
         return Letter(step, 1800, "SUBTOTAL BY STATEMENT DATE OR TRANSACTION DATE? (S/T):", 1855,
                       o_.dateBasis, "ST");

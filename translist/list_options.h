@@ -130,8 +130,7 @@ struct SortEntry {
 inline constexpr int kWipFile = 1;
 inline constexpr int kArchiveFile = 7;
 inline constexpr int64_t kHighestSortRecord = 9999999;
-SortEntry sortEntryOf(const ListEntry& entry, const ListOptions& options, int file,
-                      int64_t record);
+SortEntry sortEntryOf(const ListEntry& entry, const ListOptions& options, int file, int64_t record);
 struct SortKey2Parts {
   int64_t secondary;
   int file;

@@ -64,7 +64,8 @@ class DescriptionReader {
       }
       if (++visited > count_)
         throw corruptData(file_.path(), "chain through next line loops at record " +
-                                            std::to_string(next) + " (more records visited than the " +
+                                            std::to_string(next) +
+                                            " (more records visited than the " +
                                             std::to_string(count_) + " the file holds)");
       const uint8_t* record = Record(next);
       std::string_view text(reinterpret_cast<const char*>(record), 50);
@@ -145,8 +146,7 @@ struct Totals {
     return billableHours + nonBillableHours + progressBillableHours + progressNonBillableHours;
   }
   double amountSum() const {
-    return billableAmount + nonBillableAmount + progressBillableAmount +
-           progressNonBillableAmount;
+    return billableAmount + nonBillableAmount + progressBillableAmount + progressNonBillableAmount;
   }
   void addInto(Totals& t) const {
     t.billableAmount += billableAmount;
@@ -222,12 +222,10 @@ class ListRun {
     });
     trap_.run(location::kOpenListFiles, [&] {
       if (o_.readsWip()) wip_ = Open(o_.fee() ? files_.fee : files_.cost, o_.fee() ? 74 : 65);
-      if (o_.readsArchive())
-        archive_ = Open(o_.fee() ? files_.feeArchive : files_.costArchive, 77);
+      if (o_.readsArchive()) archive_ = Open(o_.fee() ? files_.feeArchive : files_.costArchive, 77);
       if (o_.detail() && o_.printDescriptions == 'Y') {
         if (o_.readsWip()) {
-          descriptions_ =
-              Open(o_.fee() ? files_.feeDescription : files_.costDescription, 58);
+          descriptions_ = Open(o_.fee() ? files_.feeDescription : files_.costDescription, 58);
           codes_ = Open(files_.transactionCode, 131);
           codeDescriptions_ = Open(files_.transactionCodeDescription, 60);
         }
@@ -236,9 +234,10 @@ class ListRun {
         master_ = Open(files_.clientMaster, 710);
     });
     if (archive_.isOpen())
-      archiveCount_ = trap_.run(location::kReadArchiveCount,
-                                [&] { return data::readArchiveCount(archive_); });
-    if (descriptions_.isOpen()) descriptionReader_ = std::make_unique<DescriptionReader>(descriptions_);
+      archiveCount_ =
+          trap_.run(location::kReadArchiveCount, [&] { return data::readArchiveCount(archive_); });
+    if (descriptions_.isOpen())
+      descriptionReader_ = std::make_unique<DescriptionReader>(descriptions_);
   }
 
   data::RecordFile Open(const std::string& path, size_t recordSize) {
@@ -558,8 +557,8 @@ class ListRun {
 
   const data::ClientRecord& Client(int64_t record) {
     if (record != clientRecord_) {
-      client_ = trap_.run(location::kReadClientName,
-                          [&] { return data::ReadClient(master_, record); });
+      client_ =
+          trap_.run(location::kReadClientName, [&] { return data::ReadClient(master_, record); });
       clientRecord_ = record;
     }
     return client_;
@@ -613,8 +612,15 @@ class ListRun {
       line.Text(27, std::string_view(&e.costKind, 1));
     }
     int64_t code = e.billingCodeProper();
-    char flags[10] = {Blank(e.sourceCode, 'B'), ' ', ' ', e.holdStatus, ' ', Blank(e.taxCode, '0'),
-                      ' ', code == 0 ? ' ' : static_cast<char>('0' + code % 10), ' ',
+    char flags[10] = {Blank(e.sourceCode, 'B'),
+                      ' ',
+                      ' ',
+                      e.holdStatus,
+                      ' ',
+                      Blank(e.taxCode, '0'),
+                      ' ',
+                      code == 0 ? ' ' : static_cast<char>('0' + code % 10),
+                      ' ',
                       Blank(e.rateCode, '0')};
     line.Text(33, std::string_view(flags, 10));
     line.Text(44, Digits(e.transactionCode, 4, ' ', buffer));
@@ -730,8 +736,7 @@ class ListRun {
     bool same = o_.secondaryIsPrimary();
     bool silent = (level == 1 && same) || (!Headings() && (detail || level > 1));
     if (!silent) {
-      bool separator =
-          !(!Headings() || (!detail && level == 1) || (!detail && level == 2 && same));
+      bool separator = !(!Headings() || (!detail && level == 1) || (!detail && level == 2 && same));
       if (separator) {
         if (out_.lineCount() > LinesPerPage()) {
           NewPage();

@@ -3,7 +3,6 @@
 // file instead of the keyboard, and the menu return then ends the process (benchmarks, scripted
 // runs); the program otherwise behaves as started by the menu.
 #include <CLI/CLI.hpp>
-
 #include <climits>
 #include <cstdlib>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "translist/recap.h"
 
 #include <array>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "datafiles/client.h"
@@ -218,7 +218,8 @@ class RecapRun {
       Scan(t);
       scanned_ = true;
     } else {
-      int64_t selected = keepers_[static_cast<size_t>(t)] ? keepers_[static_cast<size_t>(t)]->selected : 0;
+      int64_t selected =
+          keepers_[static_cast<size_t>(t)] ? keepers_[static_cast<size_t>(t)]->selected : 0;
       ShowProgress(feeCount_, selected, true, true);
     }
     screen_.ClearLine(2200, 80);
@@ -367,9 +368,11 @@ class RecapRun {
         out_.PrintText(1, "DAY");
       }
       char text[6] = {date.month >= 10 ? static_cast<char>('0' + date.month / 10) : ' ',
-                      static_cast<char>('0' + date.month % 10), '/',
+                      static_cast<char>('0' + date.month % 10),
+                      '/',
                       static_cast<char>('0' + date.day / 10 % 10),
-                      static_cast<char>('0' + date.day % 10), 0};
+                      static_cast<char>('0' + date.day % 10),
+                      0};
       out_.PrintText(7 * w + 12, text);
       double b = hours.billable[static_cast<size_t>(i)];
       double n = hours.nonBillable[static_cast<size_t>(i)];
@@ -420,7 +423,8 @@ class RecapRun {
   int64_t feeCount_ = 0;
   data::RecordFile fee_, timekeepers_;
   std::vector<bool> seen_;
-  std::vector<std::unique_ptr<KeeperHours>> keepers_ = std::vector<std::unique_ptr<KeeperHours>>(1000);
+  std::vector<std::unique_ptr<KeeperHours>> keepers_ =
+      std::vector<std::unique_ptr<KeeperHours>>(1000);
   bool scanned_ = false;
   std::array<WeekFigures, 9> week_{};
   std::string keeperName_;

@@ -25,7 +25,7 @@ enum class RecapDialogOutcome { kRun, kMenu };
 RecapDialogOutcome AskRecapOptions(Shell& shell, ReportOutput& output, RecapOptions& options);
 
 struct RecapRunResult {
-  int passes = 0;            // passes over the fee file
+  int passes = 0;  // passes over the fee file
   int timekeepersPrinted = 0;
   bool escaped = false;
 };

@@ -38,8 +38,8 @@ int daysInMonth(int month, int y) {
 
 int64_t dayNumber(const CalendarDate& d) {
   int y = d.yearsFrom1900();
-  return static_cast<int64_t>(std::floor((y - 69) * 365.25)) + kDaysBefore[clampMonth(d.month) - 1] +
-         shiftedDay(d);
+  return static_cast<int64_t>(std::floor((y - 69) * 365.25)) +
+         kDaysBefore[clampMonth(d.month) - 1] + shiftedDay(d);
 }
 
 int weekday(const CalendarDate& d) {
@@ -70,9 +70,9 @@ int64_t daysInRange(const CalendarDate& begin, const CalendarDate& end) {
 }
 
 const char* monthName(int month) {
-  static const char* const kNames[12] = {"January", "February", "March",     "April",
-                                         "May",     "June",     "July",      "August",
-                                         "September", "October", "November", "December"};
+  static const char* const kNames[12] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
   return kNames[clampMonth(month) - 1];
 }
 

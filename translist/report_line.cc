@@ -1,7 +1,7 @@
 #include "translist/report_line.h"
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 namespace mx::translist {
 

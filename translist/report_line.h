@@ -30,7 +30,7 @@ class ReportLine {
   void PassThrough();
 
   ReportOutput& out_;
-  std::string line_;  // composed characters from column 1
+  std::string line_;     // composed characters from column 1
   bool direct_ = false;  // the rest of the line goes straight to the output
 };
 

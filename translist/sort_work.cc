@@ -47,8 +47,8 @@ class SortWorkFile::RunReader {
     uint64_t at = run_.offset + position_;
     if (at < windowStart_ || at + n > windowStart_ + window_.size()) {
       uint64_t left = run_.bytes - position_;
-      size_t size = static_cast<size_t>(std::min<uint64_t>(
-          left, std::max<uint64_t>(file_.tuning_.bufferBytes, n)));
+      size_t size = static_cast<size_t>(
+          std::min<uint64_t>(left, std::max<uint64_t>(file_.tuning_.bufferBytes, n)));
       window_.resize(size);
       file_.ReadAt(at, size, window_.data());
       windowStart_ = at;
@@ -99,17 +99,15 @@ class SortWorkFile::Merger {
   static constexpr size_t kNone = static_cast<size_t>(-1);
   struct Greater {
     const std::vector<RunReader>* readers;
-    bool operator()(size_t a, size_t b) const {
-      return (*readers)[b].key() < (*readers)[a].key();
-    }
+    bool operator()(size_t a, size_t b) const { return (*readers)[b].key() < (*readers)[a].key(); }
   };
   std::vector<RunReader> readers_;
   std::priority_queue<size_t, std::vector<size_t>, Greater> heap_{Greater{&readers_}};
   size_t handedOut_ = kNone;
 };
 
-SortWorkFile::SortWorkFile(std::string path, ErrorTrap& trap, Location writeStep,
-                           Location readStep, SortTuning tuning)
+SortWorkFile::SortWorkFile(std::string path, ErrorTrap& trap, Location writeStep, Location readStep,
+                           SortTuning tuning)
     : path_(std::move(path)),
       trap_(trap),
       writeStep_(writeStep),
@@ -137,8 +135,7 @@ void SortWorkFile::Open() {
   });
 }
 
-void SortWorkFile::AppendRecord(std::string& out, const SortEntry& key,
-                                std::string_view payload) {
+void SortWorkFile::AppendRecord(std::string& out, const SortEntry& key, std::string_view payload) {
   uint8_t header[kSortHeaderBytes];
   data::encodeMbfDouble(key.key1, header);
   data::encodeMbfDouble(key.key2, header + 8);

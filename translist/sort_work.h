@@ -28,9 +28,9 @@ inline constexpr size_t kSortKeyBytes = 16;
 inline constexpr size_t kSortHeaderBytes = 20;
 
 struct SortTuning {
-  size_t batchEntries = 65536;          // entries per run written while collecting
-  size_t batchBytes = size_t{16} << 20;  // payload bytes per run
-  size_t fanIn = 128;                    // runs merged at once
+  size_t batchEntries = 65536;            // entries per run written while collecting
+  size_t batchBytes = size_t{16} << 20;   // payload bytes per run
+  size_t fanIn = 128;                     // runs merged at once
   size_t bufferBytes = size_t{64} << 10;  // read-ahead of one run while merging
 };
 

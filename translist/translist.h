@@ -35,13 +35,11 @@ inline constexpr Location kRecapPass{510};
 inline constexpr Location kReadTimekeeperName{520};
 }  // namespace location
 
-static_assert(distinctLocations({location::kOpenListFiles, location::kReadIndexHeader,
-                                 location::kReadArchiveCount, location::kSelectWip,
-                                 location::kSelectArchive, location::kWriteSortRun,
-                                 location::kReadSortRun, location::kReadListEntry,
-                                 location::kReadArchiveEntry, location::kReadDescription,
-                                 location::kReadClientName, location::kReadStandardDescription,
-                                 location::kOpenRecapFiles, location::kRecapPass,
-                                 location::kReadTimekeeperName}));
+static_assert(distinctLocations(
+    {location::kOpenListFiles, location::kReadIndexHeader, location::kReadArchiveCount,
+     location::kSelectWip, location::kSelectArchive, location::kWriteSortRun,
+     location::kReadSortRun, location::kReadListEntry, location::kReadArchiveEntry,
+     location::kReadDescription, location::kReadClientName, location::kReadStandardDescription,
+     location::kOpenRecapFiles, location::kRecapPass, location::kReadTimekeeperName}));
 
 }  // namespace mx::translist

@@ -35,8 +35,8 @@ TEST(TransactionListE2e, FeeListToAFileThenBackToTheMenu) {
   };
   for (const char* a : {"s", "", "n", "n", "y"}) answer(a);  // file, its name, no form feed
   ASSERT_TRUE(session.waitFor("DETAIL OR SUMMARY? (D/S):")) << session.screen();
-  for (const char* a : {"d", "n", "f", "n", "n", "", "", "", "", "y", "", "", "", "", "1", "1",
-                        "1", "1", "a", "b"})
+  for (const char* a :
+       {"d", "n", "f", "n", "n", "", "", "", "", "y", "", "", "", "", "1", "1", "1", "1", "a", "b"})
     answer(a);
   ASSERT_TRUE(session.waitFor("OK? (Y/N):")) << session.screen();
   EXPECT_NE(session.screen().find("PRIMARY ORDER? (1-CLIENT,2-DATE,3-TCODE,4-ATTORNEY,5-CAT): 1"),
@@ -52,7 +52,8 @@ TEST(TransactionListE2e, FeeListToAFileThenBackToTheMenu) {
   std::string report = readFile(dir + "/REPORT01.TXT");
   EXPECT_EQ(report.rfind("DATE: 12/22/26         DETAIL FEE TRANSACTION FILE LIST", 0), 0u)
       << report.substr(0, 200);
-  EXPECT_NE(report.find("     GRAND TOTALS                            BILLABLE"), std::string::npos);
+  EXPECT_NE(report.find("     GRAND TOTALS                            BILLABLE"),
+            std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir + "/qvsort01.dta"));
   std::filesystem::remove_all(dir);
 }

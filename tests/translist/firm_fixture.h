@@ -200,8 +200,8 @@ class FirmFixture {
  public:
   FirmFixture() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path().string() + "/mxtlist_" +
-           info->test_suite_name() + "_" + info->name() + "_" + std::to_string(::getpid());
+    dir_ = std::filesystem::temp_directory_path().string() + "/mxtlist_" + info->test_suite_name() +
+           "_" + info->name() + "_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     settings_.terminalNumber = 7;
@@ -227,7 +227,7 @@ class FirmFixture {
   std::vector<Cost> costs;
   std::vector<ArchiveEntry> feeArchive, costArchive;
   std::vector<std::pair<int64_t, std::string>> clients;  // stored number, name (record order)
-  std::vector<std::string> feeDescriptions;  // one chain per call of addFeeDescription
+  std::vector<std::string> feeDescriptions;              // one chain per call of addFeeDescription
   std::vector<Code> codes;
   std::vector<std::string> timekeepers;  // names of 1, 2, ...
 
@@ -277,7 +277,8 @@ class FirmFixture {
         r.dbl(121, next);
         for (size_t i = 1; i < c.lines.size(); ++i) {
           int64_t after = i + 1 < c.lines.size() ? int64_t(continuation.size()) + 2 : 0;
-          continuation.push_back(Record(60).text(0, c.lines[i]).text(50, "48").dbl(52, after).bytes());
+          continuation.push_back(
+              Record(60).text(0, c.lines[i]).text(50, "48").dbl(52, after).bytes());
         }
       }
       codeRecords.push_back(r.bytes());
@@ -326,7 +327,7 @@ class FirmFixture {
     const char* dir = std::getenv("MXTLIST_ACTUAL_DIR");
     if (actual != expected && dir != nullptr) {
       std::ofstream(std::string(dir) + "/" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt",
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt",
                     std::ios::binary)
           << actual;
     }
@@ -336,8 +337,7 @@ class FirmFixture {
   void run(VirtualTerminal& terminal, const Tuning& tuning = {}) {
     Shell shell(settings_, path("mirvalex.ini"), terminal);
     shell.setMenuStarter([](Shell&) { throw ReturnedToMenu{}; });
-    EXPECT_THROW(StartProgram(shell, [&](Shell& s) { translist::run(s, tuning); }),
-                 ReturnedToMenu)
+    EXPECT_THROW(StartProgram(shell, [&](Shell& s) { translist::run(s, tuning); }), ReturnedToMenu)
         << terminal.screenText();
   }
 

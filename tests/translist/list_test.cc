@@ -27,8 +27,8 @@ class TransactionList : public ::testing::Test {
   }
   // A fee list with every question answered: detail/summary, primary and secondary order,
   // include class; the other answers keep their defaults.
-  void feeList(const std::string& style, const std::string& primary,
-               const std::string& secondary, const std::string& include = "1") {
+  void feeList(const std::string& style, const std::string& primary, const std::string& secondary,
+               const std::string& include = "1") {
     answer(terminal, {style, "N", "F", "N", "N", "", "", "", ""});
     if (style == "D") answer(terminal, {"Y"});
     answer(terminal, {"", "", "", "", primary, secondary, "1", include});
@@ -309,8 +309,8 @@ TEST_F(TransactionList, ArchiveByStatementDate) {
   firm.feeArchive = {a, b};
   firm.write();
   saveToFile(terminal);
-  answer(terminal, {"D", "N", "F", "N", "N", "", "", "", "", "N", "", "", "", "", "2", "0", "1",
-                    "3", "S", "A", "Y"});
+  answer(terminal, {"D", "N", "F", "N", "N", "",  "",  "",  "",  "N", "",
+                    "",  "",  "",  "2", "0", "1", "3", "S", "A", "Y"});
   another();
   firm.run(terminal);
   firm.expectReport(text(R"(
@@ -363,7 +363,8 @@ TEST_F(TransactionList, ThousandAndOneEntriesMergeFromTwoRuns) {
     at = end + 1;
   }
   ASSERT_EQ(lines.size(), 1001u);
-  EXPECT_EQ(lines[0], "        0.50 06/01/26  001   1     P          5  100.00        0.10        1.00");
+  EXPECT_EQ(lines[0],
+            "        0.50 06/01/26  001   1     P          5  100.00        0.10        1.00");
   EXPECT_EQ(lines[1000].substr(0, 12), "      500.50");
   for (size_t i = 1; i < lines.size(); ++i)
     ASSERT_LT(std::stod(lines[i - 1].substr(0, 12)), std::stod(lines[i].substr(0, 12))) << i;
@@ -384,8 +385,8 @@ TEST_F(TransactionList, TransferredEntriesShowTheNewClientAndTheOldOne) {
   firm.write();
   saveToFile(terminal);
   // Transferred only: the include, billable and hold questions are not asked.
-  answer(terminal, {"D", "Y", "F", "N", "N", "", "", "", "", "Y", "", "", "", "", "1", "0", "1",
-                    "Y"});
+  answer(terminal,
+         {"D", "Y", "F", "N", "N", "", "", "", "", "Y", "", "", "", "", "1", "0", "1", "Y"});
   another();
   firm.run(terminal);
   firm.expectReport(text(R"(
@@ -435,8 +436,8 @@ TEST_F(TransactionList, WideListSharesLinesWithDescriptionsNamesAndOldNumbers) {
   firm.fees = {moved, plain};
   firm.write();
   saveToFile(terminal, "Y", "Y");  // a file with form feeds: 132 columns can be asked
-  answer(terminal, {"D", "Y", "F", "N", "N", "", "", "", "", "Y", "Y", "Y", "", "", "", "", "1",
-                    "0", "1", "Y"});
+  answer(terminal, {"D", "Y", "F", "N", "N", "", "",  "",  "",  "Y",
+                    "Y", "Y", "",  "",  "",  "", "1", "0", "1", "Y"});
   another();
   firm.run(terminal);
   firm.expectReport(crlf(text(R"(
@@ -526,8 +527,8 @@ TEST_F(TransactionList, CostListWithPaymentsAndTheSameAnswersTwice) {
   firm.costs = {expense, advance, payment};
   firm.write();
   saveToFile(terminal);
-  answer(terminal, {"D", "N", "C", "B", "N", "N", "", "", "", "", "Y", "1", "1", "1", "1", "A",
-                    "B", "Y"});
+  answer(terminal,
+         {"D", "N", "C", "B", "N", "N", "", "", "", "", "Y", "1", "1", "1", "1", "A", "B", "Y"});
   another("Y");
   // The second list keeps every answer of the first.
   for (int i = 0; i < 22; ++i) answer(terminal, {""});  // 5 for the destination, 17 questions
@@ -580,8 +581,8 @@ TEST_F(TransactionList, NothingSelectedPrintsNothing) {
   firm.write();
   firm.writeRecords("REPORT07.TXT", {{'o', 'l', 'd'}});
   saveToFile(terminal, "Y", "Y");
-  answer(terminal, {"D", "N", "F", "N", "N", "200", "", "", "", "Y", "N", "", "", "", "", "1", "1",
-                    "1", "1", "A", "B", "Y"});
+  answer(terminal, {"D", "N", "F", "N", "N", "200", "",  "",  "",  "Y", "N",
+                    "",  "",  "",  "",  "1", "1",   "1", "1", "A", "B", "Y"});
   another();
   firm.run(terminal);
   EXPECT_EQ(firm.report(), "");
@@ -606,8 +607,8 @@ TEST_F(TransactionList, EscapeDuringPrintingLeavesOutTheTotals) {
                fee(250, "060126", 5, 100, 10000)};
   firm.write();
   answer(terminal, {"P", "S"});  // the printer, single pages: a stop before page 1
-  answer(terminal, {"D", "N", "F", "N", "N", "", "", "", "", "Y", "N", "", "", "", "", "1", "0",
-                    "1", "1", "A", "B", "Y"});
+  answer(terminal, {"D", "N", "F", "N", "N", "",  "",  "",  "",  "Y", "N",
+                    "",  "",  "",  "",  "1", "0", "1", "1", "A", "B", "Y"});
   terminal.press(keys::kEnter);  // paper in
   terminal.typeAhead(keys::kEscape);
   terminal.press(keys::kEscape);
@@ -626,8 +627,8 @@ TEST_F(TransactionList, DateRangeSelectsAndHeadsTheList) {
   firm.write();
   saveToFile(terminal);
   // An ending date before the beginning date is refused with the bell and asked again.
-  answer(terminal, {"S", "N", "F", "Y", "050126", "Y", "043026", "063026", "", "", "", "", "", "",
-                    "", "", "1", "0", "1", "1", "A", "B", "Y"});
+  answer(terminal, {"S", "N", "F", "Y", "050126", "Y", "043026", "063026", "",  "",  "", "",
+                    "",  "",  "",  "",  "1",      "0", "1",      "1",      "A", "B", "Y"});
   another();
   firm.run(terminal);
   EXPECT_EQ(terminal.bellCount(), 1);
@@ -703,10 +704,26 @@ TEST_F(TransactionList, TransferredOnlySkipsTheClassQuestionsAndBackUpPassesThem
   std::string screen = dialogScreen(firm, terminal);
   EXPECT_EQ(terminal.rowText(16).substr(0, 62),
             "SOURCE (1-All,2-Billing,3-Remote,4-Import Data,5-Case Mgmt): 1");
-  for (int row : {17, 18, 19, 20})
-    EXPECT_EQ(terminal.rowText(row), std::string(80, ' ')) << row;
+  for (int row : {17, 18, 19, 20}) EXPECT_EQ(terminal.rowText(row), std::string(80, ' ')) << row;
   EXPECT_EQ(terminal.row(), 16);
   EXPECT_EQ(terminal.column(), 62);  // the cursor in the source answer again
+}
+
+TEST_F(TransactionList, ADescriptionChainThatLoopsEndsOnTheErrorScreen) {
+  Fee f = fee(100, "060126", 5, 100, 10000);
+  f.firstDescription = firm.addDescription(true, {"FIRST", "SECOND"});
+  firm.fees = {f};
+  firm.write();
+  // The second line's next pointer (offset 50 of record 2) sent back to record 1.
+  std::string lines = firm.read("qvfdesc1.dta");
+  Bytes back = mbfDouble(1);
+  lines.replace(58 + 50, 8, std::string(back.begin(), back.end()));
+  firm.writeRecords("qvfdesc1.dta", {Bytes(lines.begin(), lines.end())});
+  saveToFile(terminal);
+  feeList("D", "1", "1");
+  std::string screen = dialogScreen(firm, terminal);
+  EXPECT_NE(screen.find("ERROR # 63  encountered in LINE # 420"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("loops"), std::string::npos) << screen;
 }
 
 TEST_F(TransactionList, ADescriptionPointerOutsideItsFileEndsOnTheErrorScreen) {
@@ -730,8 +747,10 @@ TEST_F(TransactionList, AListOnTheScreenEndsWithThePause) {
   feeList("S", "1", "0");
   std::string screen = dialogScreen(firm, terminal);  // the script ends at the final pause
   // The page heading follows the line end that starts every page on the screen.
-  EXPECT_EQ(terminal.rowText(2).substr(0, 55), "DATE: 06/15/26        SUMMARY FEE TRANSACTION FILE LIST");
-  EXPECT_NE(screen.find("     GRAND TOTALS                            BILLABLE          1.50      150.00"),
+  EXPECT_EQ(terminal.rowText(2).substr(0, 55),
+            "DATE: 06/15/26        SUMMARY FEE TRANSACTION FILE LIST");
+  EXPECT_NE(screen.find(
+                "     GRAND TOTALS                            BILLABLE          1.50      150.00"),
             std::string::npos)
       << screen;
   EXPECT_NE(screen.find("\nDEPRESS ANY KEY TO CONTINUE"), std::string::npos) << screen;

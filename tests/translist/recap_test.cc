@@ -46,9 +46,10 @@ class RecapOfHours : public ::testing::Test {
 TEST_F(RecapOfHours, WednesdayStartSaturdayEndAndASecondTimekeeper) {
   Fee deleted = hours(1, "060426", 900);
   deleted.deleted = 'Y';
-  firm.fees = {hours(1, "060326", 200), hours(1, "060526", 150, 1), hours(1, "060826", 300, 5),
-               deleted, hours(2, "061026", 75), hours(1, "061326", 100), hours(1, "062026", 400),
-               hours(3, "070126", 100)};
+  firm.fees = {hours(1, "060326", 200),    hours(1, "060526", 150, 1),
+               hours(1, "060826", 300, 5), deleted,
+               hours(2, "061026", 75),     hours(1, "061326", 100),
+               hours(1, "062026", 400),    hours(3, "070126", 100)};
   firm.write();
   recap("060326", "061326", "Y");
   firm.run(terminal);

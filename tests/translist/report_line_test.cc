@@ -1,19 +1,21 @@
 // The composed report line places exactly what the column-by-column report primitives place.
+#include "translist/report_line.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "firm_fixture.h"
 #include "framework/report_output.h"
-#include "translist/report_line.h"
 
 namespace mx::translist::testing {
 namespace {
 
 TEST(ReportLine, NumbersMatchTheReportOutputFormatting) {
   std::mt19937_64 g(7);
-  std::vector<double> values = {0, 0.4, 0.5, -0.5, -0.6, 5, 50, 99, 100, 12345, -12345, 999999,
-                                1e9, -1e9, 99999999, 123456789012.0, 1e17, 12.5, -3.49};
+  std::vector<double> values = {0,    0.4,   0.5,    -0.5,   -0.6, 5,    50,       99,
+                                100,  12345, -12345, 999999, 1e9,  -1e9, 99999999, 123456789012.0,
+                                1e17, 12.5,  -3.49};
   for (int i = 0; i < 2000; ++i)
     values.push_back(static_cast<double>(static_cast<int64_t>(g() % 2000000001) - 1000000000) /
                      (i % 3 == 0 ? 1 : 7));

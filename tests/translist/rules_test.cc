@@ -230,8 +230,9 @@ TEST_F(SortWork, ThousandAndOneEntriesMakeTwoRunsInTheWorkFile) {
               mbfDouble(int64_t(e.key2)));
     EXPECT_EQ(Bytes(bytes.begin() + long(at + 16), bytes.begin() + long(at + 20)),
               (Bytes{uint8_t(payload.size()), 0, 0, 0}));
-    EXPECT_EQ(std::string(bytes.begin() + long(at + 20), bytes.begin() + long(at + 20 + payload.size())),
-              payload);
+    EXPECT_EQ(
+        std::string(bytes.begin() + long(at + 20), bytes.begin() + long(at + 20 + payload.size())),
+        payload);
     at += 20 + payload.size();
   }
   EXPECT_EQ(at, bytes.size());
@@ -282,24 +283,24 @@ TEST(Calendar, DayNumbersAndWeekdays) {
     int64_t dayNumber;
     int weekday;
   } cases[] = {
-      {{1, 1, 70}, 366, 5},     // Thursday
-      {{12, 31, 70}, 730, 5},   // Thursday
-      {{1, 1, 71}, 731, 6},     // Friday
-      {{2, 28, 72}, 1154, 2},   // Monday
-      {{2, 29, 72}, 1155, 3},   // Tuesday
-      {{3, 1, 72}, 1156, 4},    // Wednesday
-      {{2, 29, 0}, 11382, 3},   // Tuesday 29 February 2000
-      {{3, 1, 0}, 11383, 4},    // Wednesday 1 March 2000
-      {{12, 31, 99}, 11322, 6}, // Friday 31 December 1999
-      {{1, 1, 0}, 11323, 7},    // Saturday 1 January 2000
-      {{6, 3, 26}, 20973, 4},   // Wednesday 3 June 2026
-      {{12, 31, 69}, 36890, 3}, // Tuesday 31 December 2069
+      {{1, 1, 70}, 366, 5},      // Thursday
+      {{12, 31, 70}, 730, 5},    // Thursday
+      {{1, 1, 71}, 731, 6},      // Friday
+      {{2, 28, 72}, 1154, 2},    // Monday
+      {{2, 29, 72}, 1155, 3},    // Tuesday
+      {{3, 1, 72}, 1156, 4},     // Wednesday
+      {{2, 29, 0}, 11382, 3},    // Tuesday 29 February 2000
+      {{3, 1, 0}, 11383, 4},     // Wednesday 1 March 2000
+      {{12, 31, 99}, 11322, 6},  // Friday 31 December 1999
+      {{1, 1, 0}, 11323, 7},     // Saturday 1 January 2000
+      {{6, 3, 26}, 20973, 4},    // Wednesday 3 June 2026
+      {{12, 31, 69}, 36890, 3},  // Tuesday 31 December 2069
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(dayNumber(c.date), c.dayNumber) << c.date.month << "/" << c.date.day << "/"
-                                              << c.date.year;
-    EXPECT_EQ(weekday(c.date), c.weekday) << c.date.month << "/" << c.date.day << "/"
-                                          << c.date.year;
+    EXPECT_EQ(dayNumber(c.date), c.dayNumber)
+        << c.date.month << "/" << c.date.day << "/" << c.date.year;
+    EXPECT_EQ(weekday(c.date), c.weekday)
+        << c.date.month << "/" << c.date.day << "/" << c.date.year;
   }
 }
 
