@@ -51,7 +51,7 @@ class DescriptionReader {
       : file_(file), count_(file.recordCount()) {}
 
   // Appends the chain's lines to `out`, each as its length (one byte) and its text.
-  void AppendChain(int64_t first, std::string& out, uint8_t& lines) {
+  void AppendChain(int64_t first, std::string& out, uint32_t& lines) {
     int64_t next = first;
     int64_t from = 0;
     int64_t visited = 0;
@@ -71,11 +71,9 @@ class DescriptionReader {
       std::string_view text(reinterpret_cast<const char*>(record), 50);
       size_t end = text.find_last_not_of(' ');
       text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-      if (lines < 255) {
-        out += static_cast<char>(text.size());
-        out.append(text);
-        ++lines;
-      }
+      out += static_cast<char>(text.size());
+      out.append(text);
+      ++lines;
       from = next;
       next = data::recordNumberFromDouble(data::decodeMbfDouble(record + 50));
     }
@@ -105,10 +103,17 @@ class DescriptionReader {
 };
 
 // The payload an entry carries through the sort: its record bytes, then a flag (0: print the
-// standard description of its transaction code, 1: the lines follow), the number of lines and
-// each line as its length and text.
+// standard description of its transaction code, 1: the lines follow), the number of lines (4
+// bytes, low byte first) and each line as its length (one byte; a line has at most 50
+// characters) and text.
 constexpr char kStandardDescription = 0;
 constexpr char kOwnLines = 1;
+constexpr size_t kLineCountBytes = 4;
+
+void putLineCount(std::string& payload, size_t at, uint32_t count) {
+  for (size_t i = 0; i < kLineCountBytes; ++i)
+    payload[at + i] = static_cast<char>(count >> (8 * i));
+}
 
 struct DecodedPayload {
   std::string_view record;
@@ -119,15 +124,17 @@ struct DecodedPayload {
 void decodePayload(std::string_view payload, size_t recordSize, DecodedPayload& out,
                    const std::string& path) {
   out.lines.clear();
-  if (payload.size() < recordSize + 2)
+  size_t at = recordSize + 1 + kLineCountBytes;
+  if (payload.size() < at)
     throw Failure(kBadRecordNumber, path, "damaged data: sort work record payload");
   out.record = payload.substr(0, recordSize);
   out.standard = payload[recordSize] == kStandardDescription;
-  size_t count = static_cast<uint8_t>(payload[recordSize + 1]);
-  size_t at = recordSize + 2;
-  for (size_t i = 0; i < count; ++i) {
+  uint32_t count = 0;
+  for (size_t i = kLineCountBytes; i-- > 0;)
+    count = count << 8 | static_cast<uint8_t>(payload[recordSize + 1 + i]);
+  for (uint32_t i = 0; i < count; ++i) {
     size_t length = at < payload.size() ? static_cast<uint8_t>(payload[at]) : 0;
-    if (at + 1 + length > payload.size())
+    if (at >= payload.size() || at + 1 + length > payload.size())
       throw Failure(kBadRecordNumber, path, "damaged data: sort work record payload");
     out.lines.push_back(payload.substr(at + 1, length));
     at += 1 + length;
@@ -267,7 +274,7 @@ class ListRun {
 
   void TakePendingArchive() {
     if (!pendingArchive_) return;
-    payload_[77 + 1] = static_cast<char>(archiveLines_);
+    putLineCount(payload_, 77 + 1, archiveLines_);
     pendingArchive_ = false;
     Take(pendingKey_, payload_);
   }
@@ -302,18 +309,18 @@ class ListRun {
         payload_.assign(reinterpret_cast<const char*>(reader.data()), wip_.recordSize());
         if (WantLines() && e.firstDescriptionLine == 0) {
           payload_ += kStandardDescription;
-          payload_ += '\0';
+          payload_.append(kLineCountBytes, '\0');
         } else {
           payload_ += kOwnLines;
           size_t countAt = payload_.size();
-          payload_ += '\0';
-          uint8_t lines = 0;
+          payload_.append(kLineCountBytes, '\0');
+          uint32_t lines = 0;
           if (WantLines()) {
             trap_.at(location::kReadDescription);
             descriptionReader_->AppendChain(e.firstDescriptionLine, payload_, lines);
             trap_.at(location::kSelectWip);
           }
-          payload_[countAt] = static_cast<char>(lines);
+          putLineCount(payload_, countAt, lines);
         }
         Take(sortEntryOf(e, o_, kWipFile, reader.recordNumber()), payload_);
       }
@@ -333,7 +340,7 @@ class ListRun {
         data::ArchiveRecord record = reader.record<data::ArchiveRecord>();
         if (record.isDescription()) {
           // A line of the entry before it (lines before the first entry belong to none).
-          if (pendingArchive_ && WantLines() && archiveLines_ < 255) {
+          if (pendingArchive_ && WantLines()) {
             std::string line = record.descriptionLine();
             payload_ += static_cast<char>(line.size());
             payload_ += line;
@@ -348,7 +355,7 @@ class ListRun {
         pendingKey_ = sortEntryOf(e, o_, kArchiveFile, reader.recordNumber());
         payload_.assign(reinterpret_cast<const char*>(record.data()), 77);
         payload_ += kOwnLines;
-        payload_ += '\0';
+        payload_.append(kLineCountBytes, '\0');
         archiveLines_ = 0;
       }
       if (!out_.escaped()) TakePendingArchive();
@@ -808,7 +815,7 @@ class ListRun {
   std::string payload_;
   bool pendingArchive_ = false;
   SortEntry pendingKey_;
-  uint8_t archiveLines_ = 0;
+  uint32_t archiveLines_ = 0;
   DecodedPayload decoded_;
   double labelNumber_ = 0;
   struct Item {
