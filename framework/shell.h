@@ -67,9 +67,11 @@ using ProgramBody = std::function<void(Shell&)>;
 // location of the step under way.
 [[noreturn]] void StartProgram(Shell& shell, const ProgramBody& program);
 
-// main() of a program: parses --settings FILE [--choice N], --help and --version; reads the
-// settings (a bad file ends with a message on standard error and exit code 2 before the screen is
-// touched); starts the terminal and runs `program`, which ends through ReturnToMenu.
+// main() of a program: parses --settings FILE [--choice N] [--keys FILE], --help and --version;
+// reads the settings (a bad file ends with a message on standard error and exit code 2 before the
+// screen is touched); starts the terminal and runs `program`, which ends through ReturnToMenu.
+// --keys runs the program on the in-memory terminal with the keys of a script (key_script.h)
+// instead of the keyboard, and the return to the menu then ends the process.
 int runProgramMain(int argc, char** argv, const std::string& programName,
                    const std::string& description, const ProgramBody& program);
 

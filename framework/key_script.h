@@ -10,9 +10,9 @@
 #include "framework/settings.h"
 #include "framework/terminal.h"
 
-namespace mx::translist {
+namespace mx {
 
 // Throws std::invalid_argument naming an unknown key name.
 std::vector<Key> parseKeyScript(const std::string& text, const Settings& settings);
 
-}  // namespace mx::translist
+}  // namespace mx

@@ -1,9 +1,9 @@
-#include "translist/key_script.h"
+#include "framework/key_script.h"
 
 #include <map>
 #include <stdexcept>
 
-namespace mx::translist {
+namespace mx {
 
 std::vector<Key> parseKeyScript(const std::string& text, const Settings& settings) {
   const std::map<std::string, Key> named = {
@@ -55,4 +55,4 @@ std::vector<Key> parseKeyScript(const std::string& text, const Settings& setting
   return out;
 }
 
-}  // namespace mx::translist
+}  // namespace mx
