@@ -89,7 +89,7 @@ const char* const kMatters[][3] = {
     {"LICENSE RENEWAL HEARING", "PERMIT APPLICATION", "REGULATORY COMPLIANCE"},
     {"GENERAL MATTERS", "CONTRACT REVIEW", "CONSULTATION"}};
 
-struct CodeSpec {
+struct CodePlan {
   int number;
   CodeKind kind;
   const char* abbreviation;
@@ -97,8 +97,8 @@ struct CodeSpec {
 };
 
 // The transaction codes of the firm; numbers not listed are not in use ("*").
-const std::vector<CodeSpec>& codeSpecs() {
-  static const std::vector<CodeSpec> specs = {
+const std::vector<CodePlan>& codePlans() {
+  static const std::vector<CodePlan> plans = {
       {1, CodeKind::kFee, "CNF", {"CONFERENCE WITH CLIENT RE: "}},
       {2, CodeKind::kFee, "TEL", {"TELEPHONE CONFERENCE WITH "}},
       {3, CodeKind::kFee, "COR", {"CORRESPONDENCE TO "}},
@@ -163,7 +163,7 @@ const std::vector<CodeSpec>& codeSpecs() {
       {59, CodeKind::kPayment, "CPM", {"PAYMENT ON COSTS"}},
       {60, CodeKind::kPayment, "TRS", {"TRANSFER FROM TRUST ACCOUNT"}},
   };
-  return specs;
+  return plans;
 }
 
 char typeOf(CodeKind kind) {
@@ -254,8 +254,8 @@ void buildCategories(Firm& firm) {
 }
 
 void buildCodes(Firm& firm) {
-  const auto& specs = codeSpecs();
-  int max = specs.back().number;
+  const auto& plans = codePlans();
+  int max = plans.back().number;
   firm.codes.resize(max);
   for (int number = 1; number <= max; ++number) {
     TransactionCode& code = firm.codes[number - 1];
@@ -264,30 +264,30 @@ void buildCodes(Firm& firm) {
     code.type = '*';
     code.abbreviation = "   ";
   }
-  for (const CodeSpec& spec : specs) {
-    TransactionCode& code = firm.codes[spec.number - 1];
-    code.kind = spec.kind;
-    code.type = typeOf(spec.kind);
-    code.abbreviation = spec.abbreviation;
-    for (size_t i = 0; i < spec.lines.size(); ++i) {
-      std::string text = spec.lines[i];
-      code.lines.push_back({text, fillInColumnOf(text, i + 1 == spec.lines.size())});
+  for (const CodePlan& plan : plans) {
+    TransactionCode& code = firm.codes[plan.number - 1];
+    code.kind = plan.kind;
+    code.type = typeOf(plan.kind);
+    code.abbreviation = plan.abbreviation;
+    for (size_t i = 0; i < plan.lines.size(); ++i) {
+      std::string text = plan.lines[i];
+      code.lines.push_back({text, fillInColumnOf(text, i + 1 == plan.lines.size())});
     }
-    switch (spec.kind) {
+    switch (plan.kind) {
       case CodeKind::kFee:
-        firm.feeCodes.push_back(spec.number);
+        firm.feeCodes.push_back(plan.number);
         break;
       case CodeKind::kDescriptionOnly:
-        firm.descriptionCodes.push_back(spec.number);
+        firm.descriptionCodes.push_back(plan.number);
         break;
       case CodeKind::kExpense:
-        firm.expenseCodes.push_back(spec.number);
+        firm.expenseCodes.push_back(plan.number);
         break;
       case CodeKind::kAdvance:
-        firm.advanceCodes.push_back(spec.number);
+        firm.advanceCodes.push_back(plan.number);
         break;
       case CodeKind::kPayment:
-        firm.paymentCodes.push_back(spec.number);
+        firm.paymentCodes.push_back(plan.number);
         break;
       case CodeKind::kUnused:
         break;

@@ -79,7 +79,7 @@ enum Exit { kAccepted, kEnter, kBackUp, kEscape, kAdvance, kBack, kF2, kF5 };
 
 struct Case {
   const char* name;
-  FieldSpec spec;
+  FieldSpec field;
   Keys keys;
   std::string text;  // result text, also what the field shows at the end
   double scaled;
@@ -390,7 +390,7 @@ TEST_F(FieldEditorTest, EditsByTypeAndKey) {
     screen.ClearScreen();
     script(c.keys);
     int bellsBefore = terminal.bellCount();
-    FieldResult r = editor.EditField(c.spec);
+    FieldResult r = editor.EditField(c.field);
     EXPECT_EQ(terminal.keysLeft(), 0u);
     EXPECT_EQ(r.text, c.text);
     EXPECT_EQ(r.scaled, c.scaled);
