@@ -1,5 +1,6 @@
 #include "datafiles/coding.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -45,10 +46,17 @@ double decodeMbfDouble(const uint8_t* p) {
   uint64_t mantissa = uint64_t{p[6] & 0x7fu} << 48;
   for (int i = 5; i >= 0; --i) mantissa |= uint64_t{p[i]} << (8 * i);
   uint64_t significand = kBit(55) | mantissa;  // 56 bits
-  uint64_t rounded = shiftRoundEven(significand, 3);
-  int scale = exponent - 184 + 3;
-  double magnitude = std::ldexp(static_cast<double>(rounded), scale);  // exact: <= 2^53
-  return (p[6] & 0x80) ? -magnitude : magnitude;
+  uint64_t rounded = shiftRoundEven(significand, 3);  // in [2^52, 2^53]
+  // |value| = rounded * 2^(exponent - 181), always a normal double: its bits are built directly
+  // (the same value as ldexp, without its cost on every field of every record).
+  int power = exponent - 181 + 52;
+  if (rounded == kBit(53)) {
+    rounded >>= 1;
+    ++power;
+  }
+  uint64_t bits = uint64_t{static_cast<uint32_t>(power + 1023)} << 52 | (rounded & (kBit(52) - 1));
+  if (p[6] & 0x80) bits |= kBit(63);
+  return std::bit_cast<double>(bits);
 }
 
 void encodeMbfDouble(double value, uint8_t* p) {

@@ -59,7 +59,52 @@ std::string normaliseReportFileName(std::string_view typed) {
 namespace {
 // The number's own characters: digits, the point before the last `decimals` digits (with a zero
 // in front of it when nothing else is), and the sign.
+//
+// The common case (a magnitude under 10^18, up to 9 decimals) is written from the right into
+// `buffer` (at least kShortNumber bytes) without any allocation; returns its start, or nullptr
+// for the other cases.
+constexpr size_t kShortNumber = 32;
+
+const char* shortNumber(double units, int decimals, char* buffer, size_t& size) {
+  bool negative = units < 0;
+  double magnitude = negative ? -units : units;
+  if (!(magnitude < 1e18) || decimals < 0 || decimals > 9) return nullptr;
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* end = buffer + kShortNumber;
+  char* p = end;
+  uint64_t n = static_cast<uint64_t>(magnitude);
+  // The decimals, then at least one digit before the point.
+  if (decimals > 0) {
+    for (int i = 0; i < decimals; ++i) {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    *--p = '.';
+  }
+  while (n >= 100) {
+    uint64_t pair = n % 100;
+    n /= 100;
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * pair, 2);
+  }
+  if (n >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * n, 2);
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  if (negative) *--p = '-';
+  size = static_cast<size_t>(end - p);
+  return p;
+}
+
 std::string unpaddedNumber(double units, int decimals) {
+  char buffer[kShortNumber];
+  size_t size = 0;
+  if (const char* text = shortNumber(units, decimals, buffer, size)) return std::string(text, size);
   char digits[400];
   double magnitude = std::fabs(units);
   char* end;
@@ -100,6 +145,24 @@ int reportNumberLength(double units, int decimals) {
 
 std::string formatReportNumber(double units, int width, int decimals) {
   return padLeft(unpaddedNumber(units, decimals), width);
+}
+
+bool appendReportNumber(std::string& out, double value, int width, int decimals) {
+  double units = std::floor(value + 0.5);
+  char buffer[kShortNumber];
+  size_t size = 0;
+  const char* text = shortNumber(units, decimals, buffer, size);
+  if (!text) {
+    std::string longer = unpaddedNumber(units, decimals);
+    if (static_cast<int>(longer.size()) >= width) return false;
+    out.append(static_cast<size_t>(width) - longer.size(), ' ');
+    out += longer;
+    return true;
+  }
+  if (static_cast<int>(size) >= width) return false;
+  out.append(static_cast<size_t>(width) - size, ' ');
+  out.append(text, size);
+  return true;
 }
 
 ReportOutput::ReportOutput(Shell& shell, const ReportProfile& profile)
@@ -320,13 +383,17 @@ void ReportOutput::PrintText(int column, std::string_view text) {
 
 void ReportOutput::PrintNumber(int column, double value, float length) {
   ClientKeySplit wd = splitClientKeyLength(length);
+  number_.clear();
+  if (appendReportNumber(number_, value, wd.digits, wd.decimals)) {
+    PrintText(column, number_);
+    return;
+  }
+  // Too wide for its field: on a line of its own, widened to the left.
   std::string text = unpaddedNumber(std::floor(value + 0.5), wd.decimals);
   int count = static_cast<int>(text.size());
-  if (count >= wd.digits) {
-    EndLine();
-    column -= count - wd.digits;
-  }
-  PrintText(column, padLeft(std::move(text), wd.digits));
+  EndLine();
+  column -= count - wd.digits;
+  PrintText(column, text);
 }
 
 void ReportOutput::EndLine() {

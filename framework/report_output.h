@@ -44,6 +44,10 @@ std::string normaliseReportFileName(std::string_view typed);
 // characters it needs.
 std::string formatReportNumber(double units, int width, int decimals);
 int reportNumberLength(double units, int decimals);
+// PrintNumber's field for `value` (rounded to whole units here) appended to `out`: the text of
+// formatReportNumber without its temporaries, for lines composed in memory. False (nothing
+// appended) when the number needs `width` characters or more, where PrintNumber changes the line.
+bool appendReportNumber(std::string& out, double value, int width, int decimals);
 
 // What differs between the programs' reports: page length and the end of a report.
 enum class NormalCodesAtEnd {
@@ -197,10 +201,11 @@ class ReportOutput {
   bool lastWriteFailed_ = false;
   std::string pending_;
   size_t written_ = 0;
-  const char* lineEnd_ = "\n";
+  std::string_view lineEnd_ = "\n";
   int channelColumn_ = 1;
   int screenColumn_ = 1;
   OpenFileRegistration registration_;
+  std::string number_;  // PrintNumber's text, reused
 };
 
 }  // namespace mx

@@ -14,8 +14,9 @@
 namespace mx::translist {
 
 // PrintNumber's text for `value` (rounded to whole units) in `width` with `decimals`; false when
-// the number needs `width` characters or more, where PrintNumber changes the line.
-bool appendReportNumber(std::string& out, double value, int width, int decimals);
+// the number needs `width` characters or more, where PrintNumber changes the line. The report
+// output's own formatting, so that composed lines and PrintNumber cannot differ.
+using mx::appendReportNumber;
 
 class ReportLine {
  public:
