@@ -158,8 +158,17 @@ void SortWorkFile::WriteBatch() {
             [](const Pending& a, const Pending& b) { return a.key < b.key; });
   Run run{fileBytes_, 0, static_cast<int64_t>(batch_.size())};
   out_.clear();
-  for (const Pending& p : batch_) {
-    AppendRecord(out_, p.key, std::string_view(arena_).substr(p.offset, p.length));
+  // The payloads are gathered from all over the arena in key order: each is fetched into the
+  // cache a few records ahead, so that the copies do not wait on memory one after another.
+  constexpr size_t kAhead = 8;
+  const char* arena = arena_.data();
+  for (size_t i = 0; i < batch_.size(); ++i) {
+    if (i + kAhead < batch_.size()) {
+      const Pending& ahead = batch_[i + kAhead];
+      for (uint32_t b = 0; b < ahead.length; b += 64) __builtin_prefetch(arena + ahead.offset + b);
+    }
+    const Pending& p = batch_[i];
+    AppendRecord(out_, p.key, std::string_view(arena + p.offset, p.length));
     if (out_.size() >= tuning_.bufferBytes) {
       run.bytes += out_.size();
       Append(out_);
