@@ -34,12 +34,15 @@ constexpr int64_t kPollInterval = 32;
 
 // The separator over a figure: as many characters as the figure in hundredths has with its sign
 // position, at least 4.
-std::string separatorFor(double hundredths, char c) {
+// The separator is a view of `buffer` (at least 41 bytes).
+std::string_view separatorFor(double hundredths, char c, char* buffer) {
   double rounded = std::floor(hundredths + 0.5);
   double magnitude = std::fabs(rounded);
   size_t digits = 1;
   for (double limit = 10; magnitude >= limit && digits < 40; limit *= 10) ++digits;
-  return std::string(std::max<size_t>(digits + 1, 4), c);
+  size_t length = std::max<size_t>(digits + 1, 4);
+  std::memset(buffer, c, length);
+  return std::string_view(buffer, length);
 }
 
 // Reads the lines of description chains through a window of consecutive records: chains that
@@ -56,11 +59,10 @@ class DescriptionReader {
     int64_t from = 0;
     int64_t visited = 0;
     while (next != 0) {
-      std::string where = from > 0 ? "record " + std::to_string(from) + " next line"
-                                   : "the head of the next line chain";
       if (next < 1 || next > count_) {
         count_ = file_.recordCount();  // the file may have grown
-        file_.checkPointer(next, where);
+        file_.checkPointer(next, from > 0 ? "record " + std::to_string(from) + " next line"
+                                          : "the head of the next line chain");
       }
       if (++visited > count_)
         throw corruptData(file_.path(), "chain through next line loops at record " +
@@ -700,7 +702,9 @@ class ListRun {
     char buffer[32];
     switch (key) {
       case 1:
-        l += "FOR " + settings_.clientNoun + " # ";
+        l += "FOR ";
+        l += settings_.clientNoun;
+        l += " # ";
         l += labels_.client;
         break;
       case 2:
@@ -713,7 +717,9 @@ class ListRun {
         l += Digits(labels_.code, 3, ' ', buffer);
         break;
       case 4:
-        l += "FOR " + settings_.timekeeperNoun + " # ";
+        l += "FOR ";
+        l += settings_.timekeeperNoun;
+        l += " # ";
         l += Digits(labels_.timekeeper, 3, '0', buffer);
         break;
       default:
@@ -750,11 +756,12 @@ class ListRun {
           if (out_.escaped()) return false;
         }
         char c = level == 1 ? '-' : '=';
+        char buffer[48];
         if (o_.fee()) {
-          std::string hours = separatorFor(t.hoursSum(), c);
+          std::string_view hours = separatorFor(t.hoursSum(), c, buffer);
           line_.Text(68 - static_cast<int>(hours.size()), hours);
         }
-        std::string amounts = separatorFor(t.amountSum(), c);
+        std::string_view amounts = separatorFor(t.amountSum(), c, buffer);
         line_.Text(80 - static_cast<int>(amounts.size()), amounts);
         line_.Flush();
         out_.EndLine();

@@ -4,10 +4,10 @@ namespace mx::translist {
 
 void ReportLine::Flush() {
   if (!line_.empty()) {
-    size_t first = line_.find_first_not_of(' ');
-    if (first != std::string::npos)
-      out_.PrintText(static_cast<int>(first) + 1, std::string_view(line_).substr(first));
+    if (first_ != std::string::npos)
+      out_.PrintText(static_cast<int>(first_) + 1, std::string_view(line_).substr(first_));
     line_.clear();
+    first_ = std::string::npos;
   }
   direct_ = false;
 }
@@ -22,6 +22,7 @@ void ReportLine::Text(int column, std::string_view text) {
   if (!direct_ && at >= line_.size()) {
     line_.append(at - line_.size(), ' ');
     line_.append(text);
+    if (first_ == std::string::npos) first_ = line_.find_first_not_of(' ', at);
     return;
   }
   PassThrough();
@@ -33,7 +34,10 @@ void ReportLine::Number(int column, double value, int width, int decimals) {
   if (!direct_ && at >= line_.size()) {
     size_t before = line_.size();
     line_.append(at - before, ' ');
-    if (appendReportNumber(line_, value, width, decimals)) return;
+    if (appendReportNumber(line_, value, width, decimals)) {
+      if (first_ == std::string::npos) first_ = line_.find_first_not_of(' ', at);
+      return;
+    }
     line_.resize(before);
   }
   PassThrough();

@@ -32,6 +32,7 @@ class ReportLine {
 
   ReportOutput& out_;
   std::string line_;     // composed characters from column 1
+  size_t first_ = std::string::npos;  // its first non-blank character
   bool direct_ = false;  // the rest of the line goes straight to the output
 };
 
