@@ -65,19 +65,31 @@ namespace {
 // for the other cases.
 constexpr size_t kShortNumber = 32;
 
-const char* shortNumber(double units, int decimals, char* buffer, size_t& size) {
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes `n` (under 100) as two digits just before `p`.
+inline char* putPair(char* p, uint64_t n) {
+  p -= 2;
+  std::memcpy(p, kDigitPairs + 2 * n, 2);
+  return p;
+}
+
+char* shortNumber(double units, int decimals, char* buffer, size_t& size) {
   bool negative = units < 0;
   double magnitude = negative ? -units : units;
   if (!(magnitude < 1e18) || decimals < 0 || decimals > 9) return nullptr;
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   char* end = buffer + kShortNumber;
   char* p = end;
   uint64_t n = static_cast<uint64_t>(magnitude);
   // The decimals, then at least one digit before the point.
-  if (decimals > 0) {
+  if (decimals == 2) {
+    p = putPair(p, n % 100);
+    n /= 100;
+    *--p = '.';
+  } else if (decimals > 0) {
     for (int i = 0; i < decimals; ++i) {
       *--p = static_cast<char>('0' + n % 10);
       n /= 10;
@@ -85,14 +97,11 @@ const char* shortNumber(double units, int decimals, char* buffer, size_t& size) 
     *--p = '.';
   }
   while (n >= 100) {
-    uint64_t pair = n % 100;
+    p = putPair(p, n % 100);
     n /= 100;
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * pair, 2);
   }
   if (n >= 10) {
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * n, 2);
+    p = putPair(p, n);
   } else {
     *--p = static_cast<char>('0' + n);
   }
@@ -151,7 +160,7 @@ bool appendReportNumber(std::string& out, double value, int width, int decimals)
   double units = std::floor(value + 0.5);
   char buffer[kShortNumber];
   size_t size = 0;
-  const char* text = shortNumber(units, decimals, buffer, size);
+  char* text = shortNumber(units, decimals, buffer, size);
   if (!text) {
     std::string longer = unpaddedNumber(units, decimals);
     if (static_cast<int>(longer.size()) >= width) return false;
@@ -160,7 +169,14 @@ bool appendReportNumber(std::string& out, double value, int width, int decimals)
     return true;
   }
   if (static_cast<int>(size) >= width) return false;
-  out.append(static_cast<size_t>(width) - size, ' ');
+  size_t blanks = static_cast<size_t>(width) - size;
+  if (blanks <= static_cast<size_t>(text - buffer)) {
+    // The field in one piece: blanks in front of the digits in the buffer.
+    std::memset(text - blanks, ' ', blanks);
+    out.append(text - blanks, static_cast<size_t>(width));
+    return true;
+  }
+  out.append(blanks, ' ');
   out.append(text, size);
   return true;
 }

@@ -69,9 +69,9 @@ class SortWorkFile {
     uint64_t bytes;
     int64_t count;
   };
-  struct Pending {
+  struct Pending {  // 24 bytes, so that sorting a batch moves little
     SortEntry key;
-    uint64_t offset;  // in the arena
+    uint32_t offset;  // in the arena (batchBytes is kept under 2^31)
     uint32_t length;
   };
   class RunReader;
