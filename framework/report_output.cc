@@ -15,7 +15,7 @@ namespace mx {
 namespace {
 
 // Report files are written in blocks of this size; the printer gets every line as it ends.
-constexpr size_t kFileBlock = 64 * 1024;
+constexpr size_t kFileBlock = 1024 * 1024;
 constexpr const char* kPressAnyKey = "DEPRESS ANY KEY TO CONTINUE";
 
 bool hasDirectoryPart(std::string_view name) {
