@@ -156,29 +156,31 @@ std::string formatReportNumber(double units, int width, int decimals) {
   return padLeft(unpaddedNumber(units, decimals), width);
 }
 
-bool appendReportNumber(std::string& out, double value, int width, int decimals) {
+bool putReportNumber(char* field, double value, int width, int decimals) {
   double units = std::floor(value + 0.5);
   char buffer[kShortNumber];
   size_t size = 0;
-  char* text = shortNumber(units, decimals, buffer, size);
+  const char* text = shortNumber(units, decimals, buffer, size);
+  std::string longer;
   if (!text) {
-    std::string longer = unpaddedNumber(units, decimals);
-    if (static_cast<int>(longer.size()) >= width) return false;
-    out.append(static_cast<size_t>(width) - longer.size(), ' ');
-    out += longer;
-    return true;
+    longer = unpaddedNumber(units, decimals);
+    text = longer.data();
+    size = longer.size();
   }
   if (static_cast<int>(size) >= width) return false;
   size_t blanks = static_cast<size_t>(width) - size;
-  if (blanks <= static_cast<size_t>(text - buffer)) {
-    // The field in one piece: blanks in front of the digits in the buffer.
-    std::memset(text - blanks, ' ', blanks);
-    out.append(text - blanks, static_cast<size_t>(width));
-    return true;
-  }
-  out.append(blanks, ' ');
-  out.append(text, size);
+  std::memset(field, ' ', blanks);
+  std::memcpy(field + blanks, text, size);
   return true;
+}
+
+bool appendReportNumber(std::string& out, double value, int width, int decimals) {
+  if (width <= 0) return false;
+  size_t at = out.size();
+  out.resize(at + static_cast<size_t>(width));
+  if (putReportNumber(out.data() + at, value, width, decimals)) return true;
+  out.resize(at);
+  return false;
 }
 
 ReportOutput::ReportOutput(Shell& shell, const ReportProfile& profile)

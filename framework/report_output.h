@@ -48,6 +48,8 @@ int reportNumberLength(double units, int decimals);
 // formatReportNumber without its temporaries, for lines composed in memory. False (nothing
 // appended) when the number needs `width` characters or more, where PrintNumber changes the line.
 bool appendReportNumber(std::string& out, double value, int width, int decimals);
+// The same field written over `width` characters at `field`.
+bool putReportNumber(char* field, double value, int width, int decimals);
 
 // What differs between the programs' reports: page length and the end of a report.
 enum class NormalCodesAtEnd {

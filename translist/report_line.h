@@ -29,10 +29,15 @@ class ReportLine {
 
  private:
   void PassThrough();
+  // `count` characters of the buffer from `at`, blanks until written.
+  char* Room(size_t at, size_t count);
 
   ReportOutput& out_;
-  std::string line_;     // composed characters from column 1
-  size_t first_ = std::string::npos;  // its first non-blank character
+  // The composed characters from column 1 are the first size_ characters; the buffer beyond
+  // them is kept blank, so that a gap costs nothing.
+  std::string line_ = std::string(256, ' ');
+  size_t size_ = 0;
+  size_t first_ = std::string::npos;  // the first non-blank character
   bool direct_ = false;  // the rest of the line goes straight to the output
 };
 
