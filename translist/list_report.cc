@@ -85,11 +85,17 @@ class DescriptionReader {
   const uint8_t* Record(int64_t n) {
     // Forward within reach: read on; anything else starts a new window, small after a jump so
     // that chains in random order do not read whole blocks for one line each.
-    if (!reader_ || n < reader_->recordNumber() || n > reader_->recordNumber() + 4096) {
-      size_t bytes = std::clamp<size_t>(static_cast<size_t>(consumed_) * 58 * 2, 4096, 1 << 20);
+    // Reading on through more than a whole window (chains in file order) also starts a new,
+    // twice larger window, so that a long forward run is read in large blocks.
+    bool jump = !reader_ || n < reader_->recordNumber() || n > reader_->recordNumber() + 4096;
+    bool grow = !jump && consumed_ >= windowRecords_ && windowRecords_ < static_cast<int64_t>(kLargestWindow / 58);
+    if (jump || grow) {
+      size_t bytes =
+          std::clamp<size_t>(static_cast<size_t>(consumed_) * 58 * 2, 4096, kLargestWindow);
       reader_ = std::make_unique<data::SequentialReader>(file_, n, count_, bytes);
       reader_->next();
       consumed_ = 0;
+      windowRecords_ = static_cast<int64_t>(bytes / 58);
     }
     while (reader_->recordNumber() < n) {
       reader_->next();
@@ -100,8 +106,10 @@ class DescriptionReader {
 
   const data::RecordFile& file_;
   int64_t count_;
+  static constexpr size_t kLargestWindow = size_t{1} << 20;
   std::unique_ptr<data::SequentialReader> reader_;
   int64_t consumed_ = 0;
+  int64_t windowRecords_ = 0;
 };
 
 // The payload an entry carries through the sort: its record bytes, then a flag (0: print the
