@@ -207,6 +207,7 @@ void ReportOutput::SetHeading(std::string title, std::string date, int width,
                               std::string secondLine) {
   title_ = std::move(title);
   date_ = std::move(date);
+  datePrefixed_.clear();
   width_ = width;
   secondLine_ = std::move(secondLine);
 }
@@ -364,7 +365,7 @@ void ReportOutput::closeQuietly() noexcept {
 
 void ReportOutput::channelPlace(int column, std::string_view text) {
   if (channelColumn_ > column) channelLineEnd();
-  pending_.append(static_cast<size_t>(column - channelColumn_), ' ');
+  pending_.appendBlanks(static_cast<size_t>(column - channelColumn_));
   pending_.append(text);
   channelColumn_ = column + static_cast<int>(text.size());
 }
@@ -483,10 +484,16 @@ void ReportOutput::NewPage() {
   ++pageNumber_;
   lineCount_ = 0;
 
-  PrintText(1, "DATE: " + date_);
+  if (datePrefixed_.empty()) datePrefixed_ = "DATE: " + date_;
+  PrintText(1, datePrefixed_);
   PrintText(centredColumn(width_, title_.size()), title_);
-  std::string page = "PAGE:" + signedNumberText(pageNumber_);
-  PrintText(width_ - static_cast<int>(page.size()) + 1, page);
+  // "PAGE:" and the number as signedNumberText writes it (a blank before a positive one).
+  char page[32] = "PAGE:";
+  size_t length = 5;
+  if (pageNumber_ >= 0) page[length++] = ' ';
+  length = static_cast<size_t>(std::to_chars(page + length, page + sizeof page, pageNumber_).ptr -
+                               page);
+  PrintText(width_ - static_cast<int>(length) + 1, std::string_view(page, length));
   EndLine();
   const std::string& second = secondLine_.empty() ? settings_.firmName : secondLine_;
   PrintText(centredColumn(width_, second.size()), second);

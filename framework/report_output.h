@@ -5,6 +5,8 @@
 // are the defaults of the next. Channel failures go through the shell's error trap.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +103,43 @@ class ChannelIo {
   virtual int Close(int fd);
 };
 
+// The channel's bytes not yet written: a plain growing buffer, so that placing a text costs one
+// copy and no per-call capacity bookkeeping of std::string.
+class ChannelBuffer {
+ public:
+  const char* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  void reserve(size_t capacity) {
+    if (capacity > capacity_) grow(capacity);
+  }
+  void append(std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(room(text.size()), text.data(), text.size());
+    size_ += text.size();
+  }
+  void appendBlanks(size_t count) {
+    if (count == 0) return;
+    std::memset(room(count), ' ', count);
+    size_ += count;
+  }
+
+ private:
+  char* room(size_t count) {
+    if (capacity_ - size_ < count) grow(std::max(2 * capacity_, size_ + count));
+    return bytes_.get() + size_;
+  }
+  void grow(size_t capacity) {
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
+    bytes_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 class ReportOutput {
  public:
   ReportOutput(Shell& shell, const ReportProfile& profile);
@@ -188,6 +227,7 @@ class ReportOutput {
   // Heading and page state.
   std::string title_;
   std::string date_;
+  std::string datePrefixed_;  // "DATE: " and date_, built at the first page
   std::string secondLine_;
   int width_ = 80;
   int pageNumber_ = 0;
@@ -201,7 +241,7 @@ class ReportOutput {
   bool channelOpen_ = false;
   bool openedOnce_ = false;  // a reopen of the printer appends instead of emptying it
   bool lastWriteFailed_ = false;
-  std::string pending_;
+  ChannelBuffer pending_;
   size_t written_ = 0;
   std::string_view lineEnd_ = "\n";
   int channelColumn_ = 1;

@@ -432,6 +432,7 @@ class ListRun {
     }
     placeAt(names, 74, "AMOUNT");
     placeAt(dashes, 74, "------");
+    for (size_t i = 0; i < 3; ++i) headingFirst_[i] = columnHeadings_[i].find_first_not_of(' ');
   }
 
   void NewPage() {
@@ -443,10 +444,11 @@ class ListRun {
     }
     out_.EndLine();
     if (!o_.detail()) return;
-    for (const std::string& heading : columnHeadings_) {
-      size_t first = heading.find_first_not_of(' ');
+    for (size_t i = 0; i < 3; ++i) {
+      size_t first = headingFirst_[i];
       if (first != std::string::npos)
-        out_.PrintText(static_cast<int>(first) + 1, std::string_view(heading).substr(first));
+        out_.PrintText(static_cast<int>(first) + 1,
+                       std::string_view(columnHeadings_[i]).substr(first));
       out_.EndLine();
     }
   }
@@ -849,6 +851,7 @@ class ListRun {
   std::string range_;
   int rangeColumn_ = 1;
   std::string columnHeadings_[3];
+  size_t headingFirst_[3] = {std::string::npos, std::string::npos, std::string::npos};
 };
 
 }  // namespace
