@@ -4,12 +4,29 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 
 #include "datafiles/coding.h"
 #include "framework/failure.h"
 
 namespace mx::translist {
+
+namespace {
+
+// A double's bits made into an unsigned integer that orders as the doubles do (negative values
+// reversed below the positive ones); -0 is taken as 0, which it equals and is written as.
+uint64_t orderedBits(double value) {
+  if (value == 0) value = 0;
+  uint64_t bits = std::bit_cast<uint64_t>(value);
+  return bits >> 63 ? ~bits : bits | uint64_t{1} << 63;
+}
+
+double fromOrderedBits(uint64_t bits) {
+  return std::bit_cast<double>(bits >> 63 ? bits & ~(uint64_t{1} << 63) : ~bits);
+}
+
+}  // namespace
 
 // One run being read: a window of the file holding at least the current record.
 class SortWorkFile::RunReader {
@@ -165,8 +182,8 @@ void SortWorkFile::AppendRecord(std::string& out, const SortEntry& key, std::str
 }
 
 void SortWorkFile::Add(const SortEntry& key, std::string_view payload) {
-  batch_.push_back(
-      {key, static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(payload.size())});
+  batch_.push_back({orderedBits(key.key1), orderedBits(key.key2),
+                    static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(payload.size())});
   arena_.append(payload);
   ++total_;
   if (batch_.size() >= tuning_.batchEntries || arena_.size() >= tuning_.batchBytes) WriteBatch();
@@ -175,7 +192,9 @@ void SortWorkFile::Add(const SortEntry& key, std::string_view payload) {
 void SortWorkFile::WriteBatch() {
   if (batch_.empty()) return;
   std::sort(batch_.begin(), batch_.end(),
-            [](const Pending& a, const Pending& b) { return a.key < b.key; });
+            [](const Pending& a, const Pending& b) {
+              return a.key1 < b.key1 || (a.key1 == b.key1 && a.key2 < b.key2);
+            });
   Run run{fileBytes_, 0, static_cast<int64_t>(batch_.size())};
   out_.clear();
   // The payloads are gathered from all over the arena in key order: each is fetched into the
@@ -188,7 +207,8 @@ void SortWorkFile::WriteBatch() {
       for (uint32_t b = 0; b < ahead.length; b += 64) __builtin_prefetch(arena + ahead.offset + b);
     }
     const Pending& p = batch_[i];
-    AppendRecord(out_, p.key, std::string_view(arena + p.offset, p.length));
+    AppendRecord(out_, SortEntry{fromOrderedBits(p.key1), fromOrderedBits(p.key2)},
+                 std::string_view(arena + p.offset, p.length));
     if (out_.size() >= tuning_.bufferBytes) {
       run.bytes += out_.size();
       Append(out_);

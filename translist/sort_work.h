@@ -69,8 +69,12 @@ class SortWorkFile {
     uint64_t bytes;
     int64_t count;
   };
-  struct Pending {  // 24 bytes, so that sorting a batch moves little
-    SortEntry key;
+  // An entry of the batch, 24 bytes so that sorting moves little. Its keys are held as
+  // unsigned integers in the order of the doubles (see orderedBits in the .cc), which compare
+  // faster; they turn back into the same doubles when the run is written.
+  struct Pending {
+    uint64_t key1;
+    uint64_t key2;
     uint32_t offset;  // in the arena (batchBytes is kept under 2^31)
     uint32_t length;
   };
