@@ -45,7 +45,7 @@ double decodeMbfDouble(const uint8_t* p) {
   if (exponent == 0) return 0.0;
   uint64_t mantissa = uint64_t{p[6] & 0x7fu} << 48;
   for (int i = 5; i >= 0; --i) mantissa |= uint64_t{p[i]} << (8 * i);
-  uint64_t significand = kBit(55) | mantissa;  // 56 bits
+  uint64_t significand = kBit(55) | mantissa;         // 56 bits
   uint64_t rounded = shiftRoundEven(significand, 3);  // in [2^52, 2^53]
   // |value| = rounded * 2^(exponent - 181), always a normal double: its bits are built directly
   // (the same value as ldexp, without its cost on every field of every record).

@@ -491,8 +491,8 @@ void ReportOutput::NewPage() {
   char page[32] = "PAGE:";
   size_t length = 5;
   if (pageNumber_ >= 0) page[length++] = ' ';
-  length = static_cast<size_t>(std::to_chars(page + length, page + sizeof page, pageNumber_).ptr -
-                               page);
+  length =
+      static_cast<size_t>(std::to_chars(page + length, page + sizeof page, pageNumber_).ptr - page);
   PrintText(width_ - static_cast<int>(length) + 1, std::string_view(page, length));
   EndLine();
   const std::string& second = secondLine_.empty() ? settings_.firmName : secondLine_;

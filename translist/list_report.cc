@@ -88,7 +88,8 @@ class DescriptionReader {
     // Reading on through more than a whole window (chains in file order) also starts a new,
     // twice larger window, so that a long forward run is read in large blocks.
     bool jump = !reader_ || n < reader_->recordNumber() || n > reader_->recordNumber() + 4096;
-    bool grow = !jump && consumed_ >= windowRecords_ && windowRecords_ < static_cast<int64_t>(kLargestWindow / 58);
+    bool grow = !jump && consumed_ >= windowRecords_ &&
+                windowRecords_ < static_cast<int64_t>(kLargestWindow / 58);
     if (jump || grow) {
       size_t bytes =
           std::clamp<size_t>(static_cast<size_t>(consumed_) * 58 * 2, 4096, kLargestWindow);

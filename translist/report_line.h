@@ -38,7 +38,7 @@ class ReportLine {
   std::string line_ = std::string(256, ' ');
   size_t size_ = 0;
   size_t first_ = std::string::npos;  // the first non-blank character
-  bool direct_ = false;  // the rest of the line goes straight to the output
+  bool direct_ = false;               // the rest of the line goes straight to the output
 };
 
 }  // namespace mx::translist

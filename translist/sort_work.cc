@@ -191,10 +191,9 @@ void SortWorkFile::Add(const SortEntry& key, std::string_view payload) {
 
 void SortWorkFile::WriteBatch() {
   if (batch_.empty()) return;
-  std::sort(batch_.begin(), batch_.end(),
-            [](const Pending& a, const Pending& b) {
-              return a.key1 < b.key1 || (a.key1 == b.key1 && a.key2 < b.key2);
-            });
+  std::sort(batch_.begin(), batch_.end(), [](const Pending& a, const Pending& b) {
+    return a.key1 < b.key1 || (a.key1 == b.key1 && a.key2 < b.key2);
+  });
   Run run{fileBytes_, 0, static_cast<int64_t>(batch_.size())};
   out_.clear();
   // The payloads are gathered from all over the arena in key order: each is fetched into the

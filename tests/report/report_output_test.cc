@@ -544,10 +544,10 @@ TEST(ReportNumber, MatchesTheDigitsOfTheRoundedUnits) {
     }
     return (units < 0 ? "-" : "") + digits;
   };
-  std::vector<double> values = {0,     0.4,   0.5,   -0.5,   -0.6,     1,         -1,
-                                9,     10,    99,    100,    101,      12345,     -12345,
-                                999999, 1e9,  -1e9,  1e17,   -1e17,    999999999999999999.0,
-                                12.5,  -3.49, 7,     -70,    123456789012.0};
+  std::vector<double> values = {
+      0,    0.4,   0.5,   -0.5,   -0.6,          1,   -1,   9,    10,    99,
+      100,  101,   12345, -12345, 999999,        1e9, -1e9, 1e17, -1e17, 999999999999999999.0,
+      12.5, -3.49, 7,     -70,    123456789012.0};
   uint64_t state = 88172645463325252ull;
   for (int i = 0; i < 3000; ++i) {
     state ^= state << 13, state ^= state >> 7, state ^= state << 17;

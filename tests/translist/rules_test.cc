@@ -271,9 +271,9 @@ TEST_F(SortWork, MoreRunsThanOneMergeTakesAreMergedInStages) {
 TEST_F(SortWork, NegativeZeroAndFractionalKeysKeepTheirOrderAndValues) {
   // Client numbers with decimals, negative keys and a negative zero (the same key as zero).
   SortWorkFile sort(path_, trap_, Location{1}, Location{2}, {4, 1 << 20, 128, 64});
-  std::vector<SortEntry> in = {{12.5, 3},  {-0.0, 9},   {-7.25, 2}, {0.0, 4},    {1e15, 1},
-                               {-1e15, 8}, {0.001, 5},  {12.5, -1}, {-7.25, -3}, {3, 0.5},
-                               {-0.001, 6}, {12.49, 7}};
+  std::vector<SortEntry> in = {{12.5, 3},   {-0.0, 9},  {-7.25, 2},  {0.0, 4},
+                               {1e15, 1},   {-1e15, 8}, {0.001, 5},  {12.5, -1},
+                               {-7.25, -3}, {3, 0.5},   {-0.001, 6}, {12.49, 7}};
   for (const SortEntry& e : in) sort.Add(e);
   sort.FinishRuns();
   std::vector<SortEntry> out = drain(sort);
