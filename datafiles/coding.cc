@@ -1,5 +1,6 @@
 #include "datafiles/coding.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,11 +45,18 @@ double decodeMbfDouble(const uint8_t* p) {
   if (exponent == 0) return 0.0;
   uint64_t mantissa = uint64_t{p[6] & 0x7fu} << 48;
   for (int i = 5; i >= 0; --i) mantissa |= uint64_t{p[i]} << (8 * i);
-  uint64_t significand = kBit(55) | mantissa;  // 56 bits
-  uint64_t rounded = shiftRoundEven(significand, 3);
-  int scale = exponent - 184 + 3;
-  double magnitude = std::ldexp(static_cast<double>(rounded), scale);  // exact: <= 2^53
-  return (p[6] & 0x80) ? -magnitude : magnitude;
+  uint64_t significand = kBit(55) | mantissa;         // 56 bits
+  uint64_t rounded = shiftRoundEven(significand, 3);  // in [2^52, 2^53]
+  // |value| = rounded * 2^(exponent - 181), always a normal double: its bits are built directly
+  // (the same value as ldexp, without its cost on every field of every record).
+  int power = exponent - 181 + 52;
+  if (rounded == kBit(53)) {
+    rounded >>= 1;
+    ++power;
+  }
+  uint64_t bits = uint64_t{static_cast<uint32_t>(power + 1023)} << 52 | (rounded & (kBit(52) - 1));
+  if (p[6] & 0x80) bits |= kBit(63);
+  return std::bit_cast<double>(bits);
 }
 
 void encodeMbfDouble(double value, uint8_t* p) {
@@ -71,9 +79,12 @@ void encodeMbfDouble(double value, uint8_t* p) {
 double decodeMbfSingleExact(const uint8_t* p) {
   int exponent = p[3];
   if (exponent == 0) return 0.0;
-  uint32_t significand = (1u << 23) | (uint32_t{p[2] & 0x7fu} << 16) | (uint32_t{p[1]} << 8) | p[0];
-  double magnitude = std::ldexp(static_cast<double>(significand), exponent - 152);
-  return (p[2] & 0x80) ? -magnitude : magnitude;
+  uint32_t fraction = (uint32_t{p[2] & 0x7fu} << 16) | (uint32_t{p[1]} << 8) | p[0];
+  // |value| = (2^23 + fraction) * 2^(exponent - 152), a normal double built from its bits.
+  int power = exponent - 152 + 23;
+  uint64_t bits = uint64_t{static_cast<uint32_t>(power + 1023)} << 52 | uint64_t{fraction} << 29;
+  if (p[2] & 0x80) bits |= kBit(63);
+  return std::bit_cast<double>(bits);
 }
 
 float decodeMbfSingle(const uint8_t* p) { return static_cast<float>(decodeMbfSingleExact(p)); }
@@ -104,8 +115,10 @@ void encodeMbfSingle(double value, uint8_t* p) {
 
 int64_t recordNumberFromDouble(double value) {
   if (!(value >= 0.0) || value > 9007199254740992.0) return -1;
-  if (value != std::floor(value)) return -1;
-  return static_cast<int64_t>(value);
+  // Exact in this range: a whole number survives the round trip through int64_t.
+  int64_t whole = static_cast<int64_t>(value);
+  if (static_cast<double>(whole) != value) return -1;
+  return whole;
 }
 
 std::string getText(const uint8_t* p, size_t width) {

@@ -15,7 +15,7 @@ namespace mx {
 namespace {
 
 // Report files are written in blocks of this size; the printer gets every line as it ends.
-constexpr size_t kFileBlock = 64 * 1024;
+constexpr size_t kFileBlock = 1024 * 1024;
 constexpr const char* kPressAnyKey = "DEPRESS ANY KEY TO CONTINUE";
 
 bool hasDirectoryPart(std::string_view name) {
@@ -59,7 +59,61 @@ std::string normaliseReportFileName(std::string_view typed) {
 namespace {
 // The number's own characters: digits, the point before the last `decimals` digits (with a zero
 // in front of it when nothing else is), and the sign.
+//
+// The common case (a magnitude under 10^18, up to 9 decimals) is written from the right into
+// `buffer` (at least kShortNumber bytes) without any allocation; returns its start, or nullptr
+// for the other cases.
+constexpr size_t kShortNumber = 32;
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes `n` (under 100) as two digits just before `p`.
+inline char* putPair(char* p, uint64_t n) {
+  p -= 2;
+  std::memcpy(p, kDigitPairs + 2 * n, 2);
+  return p;
+}
+
+char* shortNumber(double units, int decimals, char* buffer, size_t& size) {
+  bool negative = units < 0;
+  double magnitude = negative ? -units : units;
+  if (!(magnitude < 1e18) || decimals < 0 || decimals > 9) return nullptr;
+  char* end = buffer + kShortNumber;
+  char* p = end;
+  uint64_t n = static_cast<uint64_t>(magnitude);
+  // The decimals, then at least one digit before the point.
+  if (decimals == 2) {
+    p = putPair(p, n % 100);
+    n /= 100;
+    *--p = '.';
+  } else if (decimals > 0) {
+    for (int i = 0; i < decimals; ++i) {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    *--p = '.';
+  }
+  while (n >= 100) {
+    p = putPair(p, n % 100);
+    n /= 100;
+  }
+  if (n >= 10) {
+    p = putPair(p, n);
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  if (negative) *--p = '-';
+  size = static_cast<size_t>(end - p);
+  return p;
+}
+
 std::string unpaddedNumber(double units, int decimals) {
+  char buffer[kShortNumber];
+  size_t size = 0;
+  if (const char* text = shortNumber(units, decimals, buffer, size)) return std::string(text, size);
   char digits[400];
   double magnitude = std::fabs(units);
   char* end;
@@ -102,6 +156,33 @@ std::string formatReportNumber(double units, int width, int decimals) {
   return padLeft(unpaddedNumber(units, decimals), width);
 }
 
+bool putReportNumber(char* field, double value, int width, int decimals) {
+  double units = std::floor(value + 0.5);
+  char buffer[kShortNumber];
+  size_t size = 0;
+  const char* text = shortNumber(units, decimals, buffer, size);
+  std::string longer;
+  if (!text) {
+    longer = unpaddedNumber(units, decimals);
+    text = longer.data();
+    size = longer.size();
+  }
+  if (static_cast<int>(size) >= width) return false;
+  size_t blanks = static_cast<size_t>(width) - size;
+  std::memset(field, ' ', blanks);
+  std::memcpy(field + blanks, text, size);
+  return true;
+}
+
+bool appendReportNumber(std::string& out, double value, int width, int decimals) {
+  if (width <= 0) return false;
+  size_t at = out.size();
+  out.resize(at + static_cast<size_t>(width));
+  if (putReportNumber(out.data() + at, value, width, decimals)) return true;
+  out.resize(at);
+  return false;
+}
+
 ReportOutput::ReportOutput(Shell& shell, const ReportProfile& profile)
     : shell_(shell),
       screen_(shell.screen()),
@@ -126,6 +207,7 @@ void ReportOutput::SetHeading(std::string title, std::string date, int width,
                               std::string secondLine) {
   title_ = std::move(title);
   date_ = std::move(date);
+  datePrefixed_.clear();
   width_ = width;
   secondLine_ = std::move(secondLine);
 }
@@ -283,7 +365,7 @@ void ReportOutput::closeQuietly() noexcept {
 
 void ReportOutput::channelPlace(int column, std::string_view text) {
   if (channelColumn_ > column) channelLineEnd();
-  pending_.append(static_cast<size_t>(column - channelColumn_), ' ');
+  pending_.appendBlanks(static_cast<size_t>(column - channelColumn_));
   pending_.append(text);
   channelColumn_ = column + static_cast<int>(text.size());
 }
@@ -320,13 +402,17 @@ void ReportOutput::PrintText(int column, std::string_view text) {
 
 void ReportOutput::PrintNumber(int column, double value, float length) {
   ClientKeySplit wd = splitClientKeyLength(length);
+  number_.clear();
+  if (appendReportNumber(number_, value, wd.digits, wd.decimals)) {
+    PrintText(column, number_);
+    return;
+  }
+  // Too wide for its field: on a line of its own, widened to the left.
   std::string text = unpaddedNumber(std::floor(value + 0.5), wd.decimals);
   int count = static_cast<int>(text.size());
-  if (count >= wd.digits) {
-    EndLine();
-    column -= count - wd.digits;
-  }
-  PrintText(column, padLeft(std::move(text), wd.digits));
+  EndLine();
+  column -= count - wd.digits;
+  PrintText(column, text);
 }
 
 void ReportOutput::EndLine() {
@@ -398,10 +484,16 @@ void ReportOutput::NewPage() {
   ++pageNumber_;
   lineCount_ = 0;
 
-  PrintText(1, "DATE: " + date_);
+  if (datePrefixed_.empty()) datePrefixed_ = "DATE: " + date_;
+  PrintText(1, datePrefixed_);
   PrintText(centredColumn(width_, title_.size()), title_);
-  std::string page = "PAGE:" + signedNumberText(pageNumber_);
-  PrintText(width_ - static_cast<int>(page.size()) + 1, page);
+  // "PAGE:" and the number as signedNumberText writes it (a blank before a positive one).
+  char page[32] = "PAGE:";
+  size_t length = 5;
+  if (pageNumber_ >= 0) page[length++] = ' ';
+  length =
+      static_cast<size_t>(std::to_chars(page + length, page + sizeof page, pageNumber_).ptr - page);
+  PrintText(width_ - static_cast<int>(length) + 1, std::string_view(page, length));
   EndLine();
   const std::string& second = secondLine_.empty() ? settings_.firmName : secondLine_;
   PrintText(centredColumn(width_, second.size()), second);

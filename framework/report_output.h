@@ -5,6 +5,8 @@
 // are the defaults of the next. Channel failures go through the shell's error trap.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +46,12 @@ std::string normaliseReportFileName(std::string_view typed);
 // characters it needs.
 std::string formatReportNumber(double units, int width, int decimals);
 int reportNumberLength(double units, int decimals);
+// PrintNumber's field for `value` (rounded to whole units here) appended to `out`: the text of
+// formatReportNumber without its temporaries, for lines composed in memory. False (nothing
+// appended) when the number needs `width` characters or more, where PrintNumber changes the line.
+bool appendReportNumber(std::string& out, double value, int width, int decimals);
+// The same field written over `width` characters at `field`.
+bool putReportNumber(char* field, double value, int width, int decimals);
 
 // What differs between the programs' reports: page length and the end of a report.
 enum class NormalCodesAtEnd {
@@ -93,6 +101,43 @@ class ChannelIo {
   virtual int Open(const std::string& path, int flags, int mode);  // descriptor
   virtual long Write(int fd, const char* data, size_t size);       // bytes written
   virtual int Close(int fd);
+};
+
+// The channel's bytes not yet written: a plain growing buffer, so that placing a text costs one
+// copy and no per-call capacity bookkeeping of std::string.
+class ChannelBuffer {
+ public:
+  const char* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  void reserve(size_t capacity) {
+    if (capacity > capacity_) grow(capacity);
+  }
+  void append(std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(room(text.size()), text.data(), text.size());
+    size_ += text.size();
+  }
+  void appendBlanks(size_t count) {
+    if (count == 0) return;
+    std::memset(room(count), ' ', count);
+    size_ += count;
+  }
+
+ private:
+  char* room(size_t count) {
+    if (capacity_ - size_ < count) grow(std::max(2 * capacity_, size_ + count));
+    return bytes_.get() + size_;
+  }
+  void grow(size_t capacity) {
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
+    bytes_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 class ReportOutput {
@@ -182,6 +227,7 @@ class ReportOutput {
   // Heading and page state.
   std::string title_;
   std::string date_;
+  std::string datePrefixed_;  // "DATE: " and date_, built at the first page
   std::string secondLine_;
   int width_ = 80;
   int pageNumber_ = 0;
@@ -195,12 +241,13 @@ class ReportOutput {
   bool channelOpen_ = false;
   bool openedOnce_ = false;  // a reopen of the printer appends instead of emptying it
   bool lastWriteFailed_ = false;
-  std::string pending_;
+  ChannelBuffer pending_;
   size_t written_ = 0;
-  const char* lineEnd_ = "\n";
+  std::string_view lineEnd_ = "\n";
   int channelColumn_ = 1;
   int screenColumn_ = 1;
   OpenFileRegistration registration_;
+  std::string number_;  // PrintNumber's text, reused
 };
 
 }  // namespace mx

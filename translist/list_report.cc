@@ -34,12 +34,15 @@ constexpr int64_t kPollInterval = 32;
 
 // The separator over a figure: as many characters as the figure in hundredths has with its sign
 // position, at least 4.
-std::string separatorFor(double hundredths, char c) {
+// The separator is a view of `buffer` (at least 41 bytes).
+std::string_view separatorFor(double hundredths, char c, char* buffer) {
   double rounded = std::floor(hundredths + 0.5);
   double magnitude = std::fabs(rounded);
   size_t digits = 1;
   for (double limit = 10; magnitude >= limit && digits < 40; limit *= 10) ++digits;
-  return std::string(std::max<size_t>(digits + 1, 4), c);
+  size_t length = std::max<size_t>(digits + 1, 4);
+  std::memset(buffer, c, length);
+  return std::string_view(buffer, length);
 }
 
 // Reads the lines of description chains through a window of consecutive records: chains that
@@ -56,11 +59,10 @@ class DescriptionReader {
     int64_t from = 0;
     int64_t visited = 0;
     while (next != 0) {
-      std::string where = from > 0 ? "record " + std::to_string(from) + " next line"
-                                   : "the head of the next line chain";
       if (next < 1 || next > count_) {
         count_ = file_.recordCount();  // the file may have grown
-        file_.checkPointer(next, where);
+        file_.checkPointer(next, from > 0 ? "record " + std::to_string(from) + " next line"
+                                          : "the head of the next line chain");
       }
       if (++visited > count_)
         throw corruptData(file_.path(), "chain through next line loops at record " +
@@ -83,11 +85,18 @@ class DescriptionReader {
   const uint8_t* Record(int64_t n) {
     // Forward within reach: read on; anything else starts a new window, small after a jump so
     // that chains in random order do not read whole blocks for one line each.
-    if (!reader_ || n < reader_->recordNumber() || n > reader_->recordNumber() + 4096) {
-      size_t bytes = std::clamp<size_t>(static_cast<size_t>(consumed_) * 58 * 2, 4096, 1 << 20);
+    // Reading on through more than a whole window (chains in file order) also starts a new,
+    // twice larger window, so that a long forward run is read in large blocks.
+    bool jump = !reader_ || n < reader_->recordNumber() || n > reader_->recordNumber() + 4096;
+    bool grow = !jump && consumed_ >= windowRecords_ &&
+                windowRecords_ < static_cast<int64_t>(kLargestWindow / 58);
+    if (jump || grow) {
+      size_t bytes =
+          std::clamp<size_t>(static_cast<size_t>(consumed_) * 58 * 2, 4096, kLargestWindow);
       reader_ = std::make_unique<data::SequentialReader>(file_, n, count_, bytes);
       reader_->next();
       consumed_ = 0;
+      windowRecords_ = static_cast<int64_t>(bytes / 58);
     }
     while (reader_->recordNumber() < n) {
       reader_->next();
@@ -98,8 +107,10 @@ class DescriptionReader {
 
   const data::RecordFile& file_;
   int64_t count_;
+  static constexpr size_t kLargestWindow = size_t{1} << 20;
   std::unique_ptr<data::SequentialReader> reader_;
   int64_t consumed_ = 0;
+  int64_t windowRecords_ = 0;
 };
 
 // The payload an entry carries through the sort: its record bytes, then a flag (0: print the
@@ -422,6 +433,7 @@ class ListRun {
     }
     placeAt(names, 74, "AMOUNT");
     placeAt(dashes, 74, "------");
+    for (size_t i = 0; i < 3; ++i) headingFirst_[i] = columnHeadings_[i].find_first_not_of(' ');
   }
 
   void NewPage() {
@@ -433,10 +445,11 @@ class ListRun {
     }
     out_.EndLine();
     if (!o_.detail()) return;
-    for (const std::string& heading : columnHeadings_) {
-      size_t first = heading.find_first_not_of(' ');
+    for (size_t i = 0; i < 3; ++i) {
+      size_t first = headingFirst_[i];
       if (first != std::string::npos)
-        out_.PrintText(static_cast<int>(first) + 1, std::string_view(heading).substr(first));
+        out_.PrintText(static_cast<int>(first) + 1,
+                       std::string_view(columnHeadings_[i]).substr(first));
       out_.EndLine();
     }
   }
@@ -700,7 +713,9 @@ class ListRun {
     char buffer[32];
     switch (key) {
       case 1:
-        l += "FOR " + settings_.clientNoun + " # ";
+        l += "FOR ";
+        l += settings_.clientNoun;
+        l += " # ";
         l += labels_.client;
         break;
       case 2:
@@ -713,7 +728,9 @@ class ListRun {
         l += Digits(labels_.code, 3, ' ', buffer);
         break;
       case 4:
-        l += "FOR " + settings_.timekeeperNoun + " # ";
+        l += "FOR ";
+        l += settings_.timekeeperNoun;
+        l += " # ";
         l += Digits(labels_.timekeeper, 3, '0', buffer);
         break;
       default:
@@ -750,11 +767,12 @@ class ListRun {
           if (out_.escaped()) return false;
         }
         char c = level == 1 ? '-' : '=';
+        char buffer[48];
         if (o_.fee()) {
-          std::string hours = separatorFor(t.hoursSum(), c);
+          std::string_view hours = separatorFor(t.hoursSum(), c, buffer);
           line_.Text(68 - static_cast<int>(hours.size()), hours);
         }
-        std::string amounts = separatorFor(t.amountSum(), c);
+        std::string_view amounts = separatorFor(t.amountSum(), c, buffer);
         line_.Text(80 - static_cast<int>(amounts.size()), amounts);
         line_.Flush();
         out_.EndLine();
@@ -834,6 +852,7 @@ class ListRun {
   std::string range_;
   int rangeColumn_ = 1;
   std::string columnHeadings_[3];
+  size_t headingFirst_[3] = {std::string::npos, std::string::npos, std::string::npos};
 };
 
 }  // namespace

@@ -1,46 +1,18 @@
 #include "translist/report_line.h"
 
-#include <cmath>
-#include <cstdint>
+#include <algorithm>
+#include <cstring>
 
 namespace mx::translist {
 
-bool appendReportNumber(std::string& out, double value, int width, int decimals) {
-  double units = std::floor(value + 0.5);
-  bool negative = units < 0;
-  double magnitude = negative ? -units : units;
-  if (!(magnitude < 1e18) || decimals < 0 || decimals > 9 || width > 40) {
-    // Rare: leave it to the report output's own formatting.
-    int length = reportNumberLength(units, decimals);
-    if (length >= width) return false;
-    out += formatReportNumber(units, width, decimals);
-    return true;
-  }
-  // Digits from the right, with the point before the last `decimals` digits and at least one
-  // digit before the point, then the sign; blanks fill the field on the left.
-  char text[64];
-  char* p = text + sizeof text;
-  uint64_t n = static_cast<uint64_t>(magnitude);
-  int placed = 0;
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-    if (++placed == decimals) *--p = '.';
-  } while (n != 0 || placed < decimals + 1);
-  if (negative) *--p = '-';
-  int size = static_cast<int>(text + sizeof text - p);
-  if (size >= width) return false;
-  out.append(static_cast<size_t>(width - size), ' ');
-  out.append(p, static_cast<size_t>(size));
-  return true;
-}
-
 void ReportLine::Flush() {
-  if (!line_.empty()) {
-    size_t first = line_.find_first_not_of(' ');
-    if (first != std::string::npos)
-      out_.PrintText(static_cast<int>(first) + 1, std::string_view(line_).substr(first));
-    line_.clear();
+  if (size_ > 0) {
+    if (first_ != std::string::npos)
+      out_.PrintText(static_cast<int>(first_) + 1,
+                     std::string_view(line_.data() + first_, size_ - first_));
+    std::memset(line_.data(), ' ', size_);
+    size_ = 0;
+    first_ = std::string::npos;
   }
   direct_ = false;
 }
@@ -50,11 +22,21 @@ void ReportLine::PassThrough() {
   direct_ = true;
 }
 
+char* ReportLine::Room(size_t at, size_t count) {
+  if (line_.size() < at + count) line_.resize(std::max(at + count, 2 * line_.size()), ' ');
+  return line_.data() + at;
+}
+
 void ReportLine::Text(int column, std::string_view text) {
   size_t at = static_cast<size_t>(column < 1 ? 1 : column) - 1;
-  if (!direct_ && at >= line_.size()) {
-    line_.append(at - line_.size(), ' ');
-    line_.append(text);
+  if (!direct_ && at >= size_) {
+    char* place = Room(at, text.size());
+    std::memcpy(place, text.data(), text.size());
+    size_ = at + text.size();
+    if (first_ == std::string::npos) {
+      size_t blank = text.find_first_not_of(' ');
+      if (blank != std::string_view::npos) first_ = at + blank;
+    }
     return;
   }
   PassThrough();
@@ -63,11 +45,17 @@ void ReportLine::Text(int column, std::string_view text) {
 
 void ReportLine::Number(int column, double value, int width, int decimals) {
   size_t at = static_cast<size_t>(column < 1 ? 1 : column) - 1;
-  if (!direct_ && at >= line_.size()) {
-    size_t before = line_.size();
-    line_.append(at - before, ' ');
-    if (appendReportNumber(line_, value, width, decimals)) return;
-    line_.resize(before);
+  if (!direct_ && at >= size_ && width > 0) {
+    char* place = Room(at, static_cast<size_t>(width));
+    if (putReportNumber(place, value, width, decimals)) {
+      size_ = at + static_cast<size_t>(width);
+      if (first_ == std::string::npos) {
+        std::string_view field(place, static_cast<size_t>(width));
+        first_ = at + field.find_first_not_of(' ');  // a field that fits is never all blanks
+      }
+      return;
+    }
+    std::memset(place, ' ', static_cast<size_t>(width));
   }
   PassThrough();
   out_.PrintNumber(column, value, static_cast<float>(width) + static_cast<float>(decimals) / 10);

@@ -14,8 +14,9 @@
 namespace mx::translist {
 
 // PrintNumber's text for `value` (rounded to whole units) in `width` with `decimals`; false when
-// the number needs `width` characters or more, where PrintNumber changes the line.
-bool appendReportNumber(std::string& out, double value, int width, int decimals);
+// the number needs `width` characters or more, where PrintNumber changes the line. The report
+// output's own formatting, so that composed lines and PrintNumber cannot differ.
+using mx::appendReportNumber;
 
 class ReportLine {
  public:
@@ -28,10 +29,16 @@ class ReportLine {
 
  private:
   void PassThrough();
+  // `count` characters of the buffer from `at`, blanks until written.
+  char* Room(size_t at, size_t count);
 
   ReportOutput& out_;
-  std::string line_;     // composed characters from column 1
-  bool direct_ = false;  // the rest of the line goes straight to the output
+  // The composed characters from column 1 are the first size_ characters; the buffer beyond
+  // them is kept blank, so that a gap costs nothing.
+  std::string line_ = std::string(256, ' ');
+  size_t size_ = 0;
+  size_t first_ = std::string::npos;  // the first non-blank character
+  bool direct_ = false;               // the rest of the line goes straight to the output
 };
 
 }  // namespace mx::translist

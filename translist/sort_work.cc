@@ -4,13 +4,29 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
-#include <queue>
 
 #include "datafiles/coding.h"
 #include "framework/failure.h"
 
 namespace mx::translist {
+
+namespace {
+
+// A double's bits made into an unsigned integer that orders as the doubles do (negative values
+// reversed below the positive ones); -0 is taken as 0, which it equals and is written as.
+uint64_t orderedBits(double value) {
+  if (value == 0) value = 0;
+  uint64_t bits = std::bit_cast<uint64_t>(value);
+  return bits >> 63 ? ~bits : bits | uint64_t{1} << 63;
+}
+
+double fromOrderedBits(uint64_t bits) {
+  return std::bit_cast<double>(bits >> 63 ? bits & ~(uint64_t{1} << 63) : ~bits);
+}
+
+}  // namespace
 
 // One run being read: a window of the file holding at least the current record.
 class SortWorkFile::RunReader {
@@ -69,7 +85,8 @@ class SortWorkFile::RunReader {
 
 // A k-way merge of some runs, smallest key first (keys are unique: key 2 holds the file and the
 // record number). The entry handed out stays valid until the next call, so its run moves on only
-// then.
+// then. A binary heap of the runs' current keys: the run just taken is replaced at the top and
+// sifted down once, instead of a pop and a push.
 class SortWorkFile::Merger {
  public:
   Merger(SortWorkFile& file, const std::vector<Run>& runs) {
@@ -77,33 +94,51 @@ class SortWorkFile::Merger {
     for (const Run& run : runs) readers_.emplace_back(file, run);
     for (size_t i = 0; i < readers_.size(); ++i) {
       readers_[i].Advance();
-      if (!readers_[i].done()) heap_.push(i);
+      if (!readers_[i].done()) heap_.push_back({readers_[i].key(), i});
     }
+    for (size_t i = heap_.size() / 2; i-- > 0;) SiftDown(i);
   }
   bool Next(SortEntry& key, std::string_view& payload) {
-    if (handedOut_ != kNone) {
-      readers_[handedOut_].Advance();
-      if (!readers_[handedOut_].done()) heap_.push(handedOut_);
-      handedOut_ = kNone;
+    if (handedOut_) {
+      RunReader& reader = readers_[heap_.front().run];
+      reader.Advance();
+      if (!reader.done()) {
+        heap_.front().key = reader.key();
+      } else {
+        heap_.front() = heap_.back();
+        heap_.pop_back();
+      }
+      if (!heap_.empty()) SiftDown(0);
+      handedOut_ = false;
     }
     if (heap_.empty()) return false;
-    size_t i = heap_.top();
-    heap_.pop();
-    key = readers_[i].key();
-    payload = readers_[i].payload();
-    handedOut_ = i;
+    key = heap_.front().key;
+    payload = readers_[heap_.front().run].payload();
+    handedOut_ = true;
     return true;
   }
 
  private:
-  static constexpr size_t kNone = static_cast<size_t>(-1);
-  struct Greater {
-    const std::vector<RunReader>* readers;
-    bool operator()(size_t a, size_t b) const { return (*readers)[b].key() < (*readers)[a].key(); }
+  struct Node {
+    SortEntry key;
+    size_t run;
   };
+  void SiftDown(size_t i) {
+    size_t n = heap_.size();
+    Node node = heap_[i];
+    while (true) {
+      size_t child = 2 * i + 1;
+      if (child >= n) break;
+      if (child + 1 < n && heap_[child + 1].key < heap_[child].key) ++child;
+      if (!(heap_[child].key < node.key)) break;
+      heap_[i] = heap_[child];
+      i = child;
+    }
+    heap_[i] = node;
+  }
   std::vector<RunReader> readers_;
-  std::priority_queue<size_t, std::vector<size_t>, Greater> heap_{Greater{&readers_}};
-  size_t handedOut_ = kNone;
+  std::vector<Node> heap_;
+  bool handedOut_ = false;
 };
 
 SortWorkFile::SortWorkFile(std::string path, ErrorTrap& trap, Location writeStep, Location readStep,
@@ -116,6 +151,7 @@ SortWorkFile::SortWorkFile(std::string path, ErrorTrap& trap, Location writeStep
   tuning_.batchEntries = std::max<size_t>(tuning_.batchEntries, 1);
   tuning_.fanIn = std::max<size_t>(tuning_.fanIn, 2);
   tuning_.bufferBytes = std::max<size_t>(tuning_.bufferBytes, kSortHeaderBytes);
+  tuning_.batchBytes = std::min<size_t>(tuning_.batchBytes, size_t{1} << 31);
 }
 
 SortWorkFile::~SortWorkFile() {
@@ -146,7 +182,8 @@ void SortWorkFile::AppendRecord(std::string& out, const SortEntry& key, std::str
 }
 
 void SortWorkFile::Add(const SortEntry& key, std::string_view payload) {
-  batch_.push_back({key, arena_.size(), static_cast<uint32_t>(payload.size())});
+  batch_.push_back({orderedBits(key.key1), orderedBits(key.key2),
+                    static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(payload.size())});
   arena_.append(payload);
   ++total_;
   if (batch_.size() >= tuning_.batchEntries || arena_.size() >= tuning_.batchBytes) WriteBatch();
@@ -154,12 +191,23 @@ void SortWorkFile::Add(const SortEntry& key, std::string_view payload) {
 
 void SortWorkFile::WriteBatch() {
   if (batch_.empty()) return;
-  std::sort(batch_.begin(), batch_.end(),
-            [](const Pending& a, const Pending& b) { return a.key < b.key; });
+  std::sort(batch_.begin(), batch_.end(), [](const Pending& a, const Pending& b) {
+    return a.key1 < b.key1 || (a.key1 == b.key1 && a.key2 < b.key2);
+  });
   Run run{fileBytes_, 0, static_cast<int64_t>(batch_.size())};
   out_.clear();
-  for (const Pending& p : batch_) {
-    AppendRecord(out_, p.key, std::string_view(arena_).substr(p.offset, p.length));
+  // The payloads are gathered from all over the arena in key order: each is fetched into the
+  // cache a few records ahead, so that the copies do not wait on memory one after another.
+  constexpr size_t kAhead = 8;
+  const char* arena = arena_.data();
+  for (size_t i = 0; i < batch_.size(); ++i) {
+    if (i + kAhead < batch_.size()) {
+      const Pending& ahead = batch_[i + kAhead];
+      for (uint32_t b = 0; b < ahead.length; b += 64) __builtin_prefetch(arena + ahead.offset + b);
+    }
+    const Pending& p = batch_[i];
+    AppendRecord(out_, SortEntry{fromOrderedBits(p.key1), fromOrderedBits(p.key2)},
+                 std::string_view(arena + p.offset, p.length));
     if (out_.size() >= tuning_.bufferBytes) {
       run.bytes += out_.size();
       Append(out_);

@@ -69,9 +69,13 @@ class SortWorkFile {
     uint64_t bytes;
     int64_t count;
   };
+  // An entry of the batch, 24 bytes so that sorting moves little. Its keys are held as
+  // unsigned integers in the order of the doubles (see orderedBits in the .cc), which compare
+  // faster; they turn back into the same doubles when the run is written.
   struct Pending {
-    SortEntry key;
-    uint64_t offset;  // in the arena
+    uint64_t key1;
+    uint64_t key2;
+    uint32_t offset;  // in the arena (batchBytes is kept under 2^31)
     uint32_t length;
   };
   class RunReader;

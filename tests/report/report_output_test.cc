@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/report/report_fixture.h"
 
@@ -526,6 +529,47 @@ TEST(ReportNumber, OddLengthsNeverThrow) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(formatReportNumber(c.units, c.width, c.decimals), c.text) << c.decimals;
+}
+
+// The number text against a reference built from the decimal digits of the whole units: the
+// point before the last `decimals` digits, a zero before a leading point, the sign in front.
+TEST(ReportNumber, MatchesTheDigitsOfTheRoundedUnits) {
+  auto reference = [](double units, int decimals) {
+    long long whole = static_cast<long long>(units < 0 ? -units : units);
+    std::string digits = std::to_string(whole);
+    size_t d = static_cast<size_t>(decimals);
+    if (d > 0) {
+      if (digits.size() <= d) digits.insert(0, d + 1 - digits.size(), '0');
+      digits.insert(digits.size() - d, ".");
+    }
+    return (units < 0 ? "-" : "") + digits;
+  };
+  std::vector<double> values = {
+      0,    0.4,   0.5,   -0.5,   -0.6,          1,   -1,   9,    10,    99,
+      100,  101,   12345, -12345, 999999,        1e9, -1e9, 1e17, -1e17, 999999999999999999.0,
+      12.5, -3.49, 7,     -70,    123456789012.0};
+  uint64_t state = 88172645463325252ull;
+  for (int i = 0; i < 3000; ++i) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    double v = static_cast<double>(static_cast<int64_t>(state % 2000000000001ull) - 1000000000000);
+    values.push_back(i % 4 == 0 ? v / 13 : v / static_cast<double>(1 + i % 1000));
+  }
+  for (double v : values) {
+    double units = std::floor(v + 0.5);
+    for (int decimals : {0, 1, 2, 3, 9}) {
+      std::string text = reference(units, decimals);
+      int length = static_cast<int>(text.size());
+      EXPECT_EQ(reportNumberLength(units, decimals), length) << v << " " << decimals;
+      for (int width : {4, 8, 12, 30}) {
+        std::string padded = std::string(std::max(width - length, 0), ' ') + text;
+        EXPECT_EQ(formatReportNumber(units, width, decimals), padded) << v << " " << width;
+        std::string appended = "x";
+        bool fits = appendReportNumber(appended, v, width, decimals);
+        EXPECT_EQ(fits, length < width) << v << " " << width;
+        EXPECT_EQ(appended, fits ? "x" + padded : "x") << v << " " << width;
+      }
+    }
+  }
 }
 
 }  // namespace

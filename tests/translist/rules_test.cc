@@ -268,6 +268,25 @@ TEST_F(SortWork, MoreRunsThanOneMergeTakesAreMergedInStages) {
   for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].key2, in[i].key2) << i;
 }
 
+TEST_F(SortWork, NegativeZeroAndFractionalKeysKeepTheirOrderAndValues) {
+  // Client numbers with decimals, negative keys and a negative zero (the same key as zero).
+  SortWorkFile sort(path_, trap_, Location{1}, Location{2}, {4, 1 << 20, 128, 64});
+  std::vector<SortEntry> in = {{12.5, 3},   {-0.0, 9},  {-7.25, 2},  {0.0, 4},
+                               {1e15, 1},   {-1e15, 8}, {0.001, 5},  {12.5, -1},
+                               {-7.25, -3}, {3, 0.5},   {-0.001, 6}, {12.49, 7}};
+  for (const SortEntry& e : in) sort.Add(e);
+  sort.FinishRuns();
+  std::vector<SortEntry> out = drain(sort);
+  std::vector<SortEntry> expected = in;
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(out.size(), expected.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].key1, expected[i].key1) << i;
+    EXPECT_EQ(out[i].key2, expected[i].key2) << i;
+  }
+  sort.Remove();
+}
+
 TEST_F(SortWork, NoEntriesCreateNoFile) {
   SortWorkFile sort(path_, trap_, Location{1}, Location{2});
   sort.FinishRuns();
