@@ -248,7 +248,8 @@ class ListRun {
           codeDescriptions_ = Open(files_.transactionCodeDescription, 60);
         }
       }
-      if (o_.detail() && (o_.transferred() || o_.printClientName == 'Y'))
+      // The new client's number labels the totals of a transferred list, summary or detail.
+      if (o_.transferred() || (o_.detail() && o_.printClientName == 'Y'))
         master_ = Open(files_.clientMaster, 710);
     });
     if (archive_.isOpen())

@@ -424,6 +424,32 @@ DATE: 06/15/26   TRANSFERRED DETAIL FEE TRANSACTION FILE LIST           PAGE: 2
 )"));
 }
 
+TEST_F(TransactionList, TransferredSummaryLabelsTotalsWithTheNewClient) {
+  Fee moved = fee(100, "060126", 5, 100, 10000);
+  moved.billingCode = 4;
+  moved.clientRecord = 3;
+  firm.fees = {moved};
+  firm.write();
+  saveToFile(terminal);
+  answer(terminal, {"S", "Y", "F", "N", "N", "", "", "", "", "", "", "", "", "1", "0", "1", "Y"});
+  another();
+  firm.run(terminal);
+  firm.expectReport(text(R"(
+DATE: 06/15/26  TRANSFERRED SUMMARY FEE TRANSACTION FILE LIST           PAGE: 1
+                               SMALL TEST FIRM
+
+     TOTAL FOR CLIENT #         3.00         BILLABLE          1.00      100.00
+                                                TOTAL          1.00      100.00
+
+
+                                                               ====      ======
+     GRAND TOTALS                            BILLABLE          1.00      100.00
+                                                TOTAL          1.00      100.00
+
+
+)"));
+}
+
 TEST_F(TransactionList, WideListSharesLinesWithDescriptionsNamesAndOldNumbers) {
   Fee moved = fee(100, "060126", 5, 100, 10000);
   moved.billingCode = 4;
