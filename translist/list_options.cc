@@ -78,7 +78,7 @@ std::string listTitle(const ListOptions& o) {
 std::string dateRangeLine(const ListOptions& o) {
   std::string line;
   if (o.useBeginDate == 'Y') line += "FROM " + dateText(o.beginDate);
-  if (o.useEndDate == 'Y') line += (line.empty() ? "THRU " : " THRU ") + dateText(o.endDate);
+  if (o.useEndDate == 'Y') line += " THRU " + dateText(o.endDate);
   return line;
 }
 

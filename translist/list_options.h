@@ -69,7 +69,8 @@ std::string slashedDate(std::string_view mmddyy);
 
 // ["TRANSFERRED " | "DELETED "] + "DETAIL" | "SUMMARY" + " FEE|COST TRANSACTION FILE LIST".
 std::string listTitle(const ListOptions& options);
-// "FROM mm/dd/yy THRU mm/dd/yy" with the limits in use; empty when none is.
+// "FROM mm/dd/yy" and/or " THRU mm/dd/yy" with the limits in use (the blank before THRU stays
+// with an ending date alone); empty when none is.
 std::string dateRangeLine(const ListOptions& options);
 // The timekeeper abbreviation of the column headings: ATTY, ACCT, TMKR or the first four letters.
 std::string timekeeperAbbreviation(const std::string& timekeeperNoun);

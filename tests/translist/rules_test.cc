@@ -153,6 +153,22 @@ TEST(Selection, ArchiveEntriesTakeTheirBillingCodeAsStored) {
   EXPECT_TRUE(passesCommonTests(e, o));  // a WIP 5 is a transferred 1
 }
 
+TEST(Headings, DateRangeLineWithEitherLimit) {
+  struct Case {
+    char useBegin, useEnd;
+    const char* line;
+  } cases[] = {{'N', 'N', ""},
+               {'Y', 'N', "FROM 06/01/26"},
+               {'N', 'Y', " THRU 06/15/26"},
+               {'Y', 'Y', "FROM 06/01/26 THRU 06/15/26"}};
+  for (const Case& c : cases) {
+    ListOptions o = allFees();
+    o.useBeginDate = c.useBegin;
+    o.useEndDate = c.useEnd;
+    EXPECT_EQ(dateRangeLine(o), c.line) << c.useBegin << c.useEnd;
+  }
+}
+
 TEST(SortKeys, KeyTwoHoldsSecondaryFileAndRecord) {
   ListOptions o = allFees();
   ListEntry e = entry('P', 'N', 0);
