@@ -326,10 +326,9 @@ class RecapRun {
     if (value != 0) out_.PrintNumber(column, value, 6.2f);
   }
 
-  // Ends the date line and prints the three lines of the week; false after Escape.
+  // Ends the date line and prints the three lines of the week; false after Escape, which is
+  // looked for once the week is complete so that a stopped recap ends on a whole week.
   bool WeekBlock() {
-    out_.PollInterrupt();
-    if (out_.escaped()) return false;
     out_.EndLine();
     const char* labels[3] = {"BILLABLE", "NON-BILLABLE", "TOTAL"};
     for (int line = 0; line < 3; ++line) {
@@ -342,7 +341,8 @@ class RecapRun {
     }
     out_.EndLine();
     week_.fill(WeekFigures{});
-    return true;
+    out_.PollInterrupt();
+    return !out_.escaped();
   }
 
   void PrintTimekeeper(int t, const KeeperHours& hours) {

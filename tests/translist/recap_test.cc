@@ -139,5 +139,24 @@ TEST_F(RecapOfHours, EscapeDuringThePassPrintsNothing) {
   EXPECT_EQ(firm.report(), "");
 }
 
+TEST_F(RecapOfHours, EscapeDuringPrintingStopsAfterTheCurrentWeek) {
+  firm.settings().printerDevice = firm.path("printer.out");
+  firm.fees = {hours(1, "060326", 200), hours(1, "060826", 300)};
+  firm.write();
+  answer(terminal, {"P", "S"});  // the printer, single pages: a stop before page 1
+  answer(terminal, {"060326", "061326", "", "", "Y"});
+  terminal.press(keys::kEnter);  // paper in
+  terminal.typeAhead(keys::kEscape);
+  terminal.press(keys::kEscape);
+  answer(terminal, {"N"});
+  firm.run(terminal);
+  std::string printed = firm.read("printer.out");
+  // The first week is printed whole; the second week and the grand totals are not.
+  EXPECT_NE(printed.find("TOTAL                                   2.00"), std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("6/07"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("GRAND TOTALS"), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace mx::translist::testing
