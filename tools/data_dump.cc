@@ -6,7 +6,16 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "datafiles/client.h"
+#include "datafiles/client_rate.h"
+#include "datafiles/code_tables.h"
 #include "datafiles/coding.h"
+#include "datafiles/ledger.h"
+#include "datafiles/period_log.h"
+#include "datafiles/productivity_history.h"
+#include "datafiles/transactions.h"
+#include "datafiles/verification.h"
+#include "datafiles/writeoff_verification.h"
 #include "datafiles/record_file.h"
 #include "framework/failure.h"
 
@@ -277,35 +286,35 @@ struct FileKind {
   bool index;  // 16-byte index entries after the header
 };
 
+// The layout of every record of a file that has one kind of record.
+template <const Layout& kLayout>
+const Layout& always(int64_t, const uint8_t*) {
+  return kLayout;
+}
+
 const std::vector<FileKind>& fileKinds() {
+  using namespace mx::data;
   static const Layout history = historyLayout();
   static const Layout rate = rateLayout();
   static const std::vector<FileKind> kinds = {
-      {"qvclient.dta", false, 710, [](int64_t, const uint8_t*) -> const Layout& { return kClient; },
-       false},
-      {"qvclient.key", false, 256,
-       [](int64_t, const uint8_t*) -> const Layout& { return kIndexHeader; }, true},
-      {"qvname.key", false, 256,
-       [](int64_t, const uint8_t*) -> const Layout& { return kIndexHeader; }, true},
-      {"qvfee.dta", false, 74, [](int64_t, const uint8_t*) -> const Layout& { return kFee; },
-       false},
-      {"qvexp.dta", false, 65, [](int64_t, const uint8_t*) -> const Layout& { return kCost; },
-       false},
-      {"qvfdesc1.dta", false, 58,
-       [](int64_t, const uint8_t*) -> const Layout& { return kDescription; }, false},
-      {"qvedesc1.dta", false, 58,
-       [](int64_t, const uint8_t*) -> const Layout& { return kDescription; }, false},
-      {"qvfarch.dta", false, 77,
+      {"qvclient.dta", false, ClientRecord::kRecordSize, always<kClient>, false},
+      {"qvclient.key", false, IndexHeader::kRecordSize, always<kIndexHeader>, true},
+      {"qvname.key", false, IndexHeader::kRecordSize, always<kIndexHeader>, true},
+      {"qvfee.dta", false, FeeEntry::kRecordSize, always<kFee>, false},
+      {"qvexp.dta", false, CostEntry::kRecordSize, always<kCost>, false},
+      {"qvfdesc1.dta", false, DescriptionLine::kRecordSize, always<kDescription>, false},
+      {"qvedesc1.dta", false, DescriptionLine::kRecordSize, always<kDescription>, false},
+      {"qvfarch.dta", false, ArchiveRecord::kRecordSize,
        [](int64_t n, const uint8_t* b) -> const Layout& {
          return n == 1 ? kArchiveHeader : b[0] == 'D' ? kArchiveDescription : kArchiveFee;
        },
        false},
-      {"qvcarch.dta", false, 77,
+      {"qvcarch.dta", false, ArchiveRecord::kRecordSize,
        [](int64_t n, const uint8_t* b) -> const Layout& {
          return n == 1 ? kArchiveHeader : b[0] == 'D' ? kArchiveDescription : kArchiveCost;
        },
        false},
-      {"qvledger.dta", false, 234,
+      {"qvledger.dta", false, LedgerRecord::kRecordSize,
        [](int64_t n, const uint8_t* b) -> const Layout& {
          char k = static_cast<char>(b[33]);
          return n == 1                                         ? kLedgerHeader
@@ -313,50 +322,41 @@ const std::vector<FileKind>& fileKinds() {
                                                                : kStatement;
        },
        false},
-      {"qvpymt.dta", false, 123,
-       [](int64_t, const uint8_t*) -> const Layout& { return kAllocation; }, false},
-      {"qvbillto.dta", false, 183, [](int64_t, const uint8_t*) -> const Layout& { return kBillTo; },
-       false},
-      {"qvtcode.dta", false, 131, [](int64_t, const uint8_t*) -> const Layout& { return kCode; },
-       false},
-      {"qvtcode.key", false, 6,
+      {"qvpymt.dta", false, AllocationRecord::kRecordSize, always<kAllocation>, false},
+      {"qvbillto.dta", false, BillToRecord::kRecordSize, always<kBillTo>, false},
+      {"qvtcode.dta", false, TransactionCodeRecord::kRecordSize, always<kCode>, false},
+      {"qvtcode.key", false, TransactionCodeKey::kRecordSize,
        [](int64_t n, const uint8_t*) -> const Layout& {
          return n == 1 ? kCodeKeyHeader : kCodeKey;
        },
        false},
-      {"qvtcdesc.dta", false, 60,
-       [](int64_t, const uint8_t*) -> const Layout& { return kStandardLine; }, false},
-      {"qvempl.dta", false, 60,
-       [](int64_t, const uint8_t*) -> const Layout& { return kTimekeeper; }, false},
-      {"qvcat.dta", false, 30, [](int64_t, const uint8_t*) -> const Layout& { return kCategory; },
-       false},
-      {"qvlevel.dta", false, 20, [](int64_t, const uint8_t*) -> const Layout& { return kLevel; },
-       false},
-      {"qvemplpr.dta", false, 720, [](int64_t, const uint8_t*) -> const Layout& { return history; },
-       false},
-      {"qvcatpr.dta", false, 720, [](int64_t, const uint8_t*) -> const Layout& { return history; },
-       false},
-      {"qvtprod.dta", false, 16,
-       [](int64_t, const uint8_t*) -> const Layout& { return kYearToDate; }, false},
-      {"qvcprod.dta", false, 16,
-       [](int64_t, const uint8_t*) -> const Layout& { return kYearToDate; }, false},
-      {"qvlog.dta", false, 70,
+      {"qvtcdesc.dta", false, StandardDescriptionLine::kRecordSize, always<kStandardLine>, false},
+      {"qvempl.dta", false, TimekeeperRecord::kRecordSize, always<kTimekeeper>, false},
+      {"qvcat.dta", false, CategoryRecord::kRecordSize, always<kCategory>, false},
+      {"qvlevel.dta", false, LevelRecord::kRecordSize, always<kLevel>, false},
+      {"qvemplpr.dta", false, MonthlyHistory::kRecordSize,
+       [](int64_t, const uint8_t*) -> const Layout& { return history; }, false},
+      {"qvcatpr.dta", false, MonthlyHistory::kRecordSize,
+       [](int64_t, const uint8_t*) -> const Layout& { return history; }, false},
+      {"qvtprod.dta", false, CodeYearToDate::kRecordSize, always<kYearToDate>, false},
+      {"qvcprod.dta", false, CodeYearToDate::kRecordSize, always<kYearToDate>, false},
+      {"qvlog.dta", false, PeriodRecord::kRecordSize,
        [](int64_t n, const uint8_t*) -> const Layout& { return n == 1 ? kPeriod : kReportDates; },
        false},
-      {"qvclrate", true, 176,
+      {"qvclrate", true, RateRecord::kRecordSize,
        [](int64_t n, const uint8_t*) -> const Layout& { return n == 1 ? kRateHeader : rate; },
        false},
-      {"qvfver", true, 14,
+      {"qvfver", true, VerificationRecord::kRecordSize,
        [](int64_t n, const uint8_t*) -> const Layout& {
          return n == 1 ? kVerificationHeader : kVerification;
        },
        false},
-      {"qvever", true, 14,
+      {"qvever", true, VerificationRecord::kRecordSize,
        [](int64_t n, const uint8_t*) -> const Layout& {
          return n == 1 ? kVerificationHeader : kVerification;
        },
        false},
-      {"qvover", true, 74,
+      {"qvover", true, WriteOffVerificationRecord::kRecordSize,
        [](int64_t n, const uint8_t*) -> const Layout& {
          return n == 1 ? kWriteOffHeader : kWriteOff;
        },

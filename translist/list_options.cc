@@ -25,15 +25,19 @@ double highestClientNumber(int clientKeyDigits, int clientKeyDecimals) {
   return pow10(digits) - 1;
 }
 
-ListOptions initialListOptions(const Settings& settings, int clientKeyDigits,
-                               int clientKeyDecimals) {
-  ListOptions o;
-  const std::string& today = settings.todayDate;
+DateRange monthToToday(const std::string& today) {
   std::string month = today.size() >= 2 ? today.substr(0, 2) : "01";
   std::string day = today.size() >= 4 ? today.substr(2, 2) : "01";
   std::string year = today.size() >= 6 ? today.substr(4, 2) : "00";
-  o.beginDate = {month, "01", year};
-  o.endDate = {month, day, year};
+  return {{month, "01", year}, {month, day, year}};
+}
+
+ListOptions initialListOptions(const Settings& settings, int clientKeyDigits,
+                               int clientKeyDecimals) {
+  ListOptions o;
+  DateRange range = monthToToday(settings.todayDate);
+  o.beginDate = range.begin;
+  o.endDate = range.end;
   o.beginClient = 0;
   o.endClient = highestClientNumber(clientKeyDigits, clientKeyDecimals);
   o.endCode = settings.maxTransactionCode;

@@ -54,6 +54,13 @@ struct ListOptions {
 
 // The options of the first list of a program run: the documented defaults, with the dates taken
 // from TodayDate and the ranges ending at the settings' maxima.
+// The default date range of both reports: the first of TodayDate's month to TodayDate.
+struct DateRange {
+  DateParts begin;
+  DateParts end;
+};
+DateRange monthToToday(const std::string& today);
+
 ListOptions initialListOptions(const Settings& settings, int clientKeyDigits,
                                int clientKeyDecimals);
 

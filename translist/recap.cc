@@ -18,12 +18,9 @@ namespace mx::translist {
 
 RecapOptions initialRecapOptions(const Settings& settings) {
   RecapOptions o;
-  const std::string& today = settings.todayDate;
-  std::string month = today.size() >= 2 ? today.substr(0, 2) : "01";
-  std::string day = today.size() >= 4 ? today.substr(2, 2) : "01";
-  std::string year = today.size() >= 6 ? today.substr(4, 2) : "00";
-  o.beginDate = {month, "01", year};
-  o.endDate = {month, day, year};
+  DateRange range = monthToToday(settings.todayDate);
+  o.beginDate = range.begin;
+  o.endDate = range.end;
   o.endTimekeeper = settings.maxTimekeeperNumber;
   return o;
 }

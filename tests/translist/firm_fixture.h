@@ -17,59 +17,17 @@
 #include <vector>
 
 #include "framework/shell.h"
+#include "tests/datafiles/fixtures.h"
 #include "framework/virtual_terminal.h"
 #include "translist/translist.h"
 
 namespace mx::translist::testing {
 
-using Bytes = std::vector<uint8_t>;
-
-// MBF double of a whole number: (2^55 + m) * 2^(E - 184), E = 128 + bit length.
-inline Bytes mbfDouble(int64_t value) {
-  Bytes b(8, 0);
-  if (value == 0) return b;
-  bool negative = value < 0;
-  uint64_t v = negative ? uint64_t(-value) : uint64_t(value);
-  int bits = 64 - __builtin_clzll(v);
-  uint64_t significand = v << (56 - bits);
-  for (int i = 0; i < 7; ++i) b[size_t(i)] = uint8_t(significand >> (8 * i));
-  b[6] = uint8_t((b[6] & 0x7f) | (negative ? 0x80 : 0));
-  b[7] = uint8_t(128 + bits);
-  return b;
-}
-
-// MBF single of a whole number below 2^24: (2^23 + m) * 2^(E - 152).
-inline Bytes mbfSingle(int64_t value) {
-  Bytes b(4, 0);
-  if (value == 0) return b;
-  uint64_t v = uint64_t(value);
-  int bits = 64 - __builtin_clzll(v);
-  uint64_t significand = v << (24 - bits);
-  b[0] = uint8_t(significand);
-  b[1] = uint8_t(significand >> 8);
-  b[2] = uint8_t((significand >> 16) & 0x7f);
-  b[3] = uint8_t(128 + bits);
-  return b;
-}
-
-class Record {
- public:
-  explicit Record(size_t size, uint8_t fill = ' ') : bytes_(size, fill) {}
-  Record& text(size_t offset, const std::string& t) {
-    std::memcpy(bytes_.data() + offset, t.data(), t.size());
-    return *this;
-  }
-  Record& dbl(size_t offset, int64_t v) { return raw(offset, mbfDouble(v)); }
-  Record& sgl(size_t offset, int64_t v) { return raw(offset, mbfSingle(v)); }
-  Record& raw(size_t offset, const Bytes& b) {
-    std::memcpy(bytes_.data() + offset, b.data(), b.size());
-    return *this;
-  }
-  const Bytes& bytes() const { return bytes_; }
-
- private:
-  Bytes bytes_;
-};
+// Byte builders shared with the data-file tests: records built from the layout tables.
+using data::testing::Bytes;
+using data::testing::mbfDouble;
+using data::testing::mbfSingle;
+using Record = data::testing::RecordBuilder;
 
 inline std::string rightIn(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
