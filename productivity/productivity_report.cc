@@ -14,6 +14,7 @@
 #include "datafiles/record_file.h"
 #include "datafiles/transactions.h"
 #include "framework/error_trap.h"
+#include "framework/prompts.h"
 #include "productivity/productivity_dialog.h"
 #include "productivity/work_file.h"
 
@@ -549,7 +550,8 @@ void ProductivityReportFunction(Shell& shell, CountBy countBy) {
       MarkPeriodLog(shell, options);
     output.FinishReport({shell.files().productivityWork});
     shell.screen().ClearScreen();
-    if (!AskPrintAnother(shell, "PRINT ANOTHER PRODUCTIVITY REPORT? (Y/N):", 1842)) return;
+    FieldEditor editor(shell.screen(), shell.settings());
+    if (!AskPrintAnother(editor, 1800, "PRODUCTIVITY REPORT")) return;
   }
 }
 
