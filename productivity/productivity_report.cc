@@ -198,14 +198,15 @@ void Report::BuildWorkFile() {
 }
 
 void Report::ScanFeeEntries(data::RecordFile& work) {
+  trap_.at(location::kScanFees);
+  data::RecordFile fees(files_.fee, data::FeeEntry::kRecordSize, data::Access::kReadOnly);
   trap_.at(location::kReadFeeCount);
   int64_t feeCount;
   {
     data::ClientIndex index(files_.clientKey, data::IndexKind::kNumber, data::Access::kReadOnly);
-    feeCount = index.header().feeRecordCount();
+    feeCount = index.count(data::IndexCount::kFeeRecordCount, fees);
   }
   trap_.at(location::kScanFees);
-  data::RecordFile fees(files_.fee, data::FeeEntry::kRecordSize, data::Access::kReadOnly);
   PendingAdditions pending(work, o_.endingNumber);
   const int start = fiscalYear_.startMonth();
   const int endingKey = fiscalYear_.key(months_.last);

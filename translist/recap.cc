@@ -120,9 +120,9 @@ class RecapRun {
     out_.SetHeading("MIRVALEX RECAP OF HOURS REPORT", slashedDate(settings_.todayDate), 72);
     out_.OpenReportOutput();
     trap_.run(location::kOpenRecapFiles, [&] {
-      data::ClientIndex index(files_.clientKey, data::IndexKind::kNumber, data::Access::kReadOnly);
-      feeCount_ = index.header().feeRecordCount();
       fee_ = data::RecordFile(files_.fee, 74, data::Access::kReadOnly);
+      data::ClientIndex index(files_.clientKey, data::IndexKind::kNumber, data::Access::kReadOnly);
+      feeCount_ = index.count(data::IndexCount::kFeeRecordCount, fee_);
       timekeepers_ = data::RecordFile(files_.timekeeper, 60, data::Access::kReadOnly);
     });
     int first = std::max(o_.beginTimekeeper, 0);
