@@ -79,6 +79,7 @@ TEST_F(EntireBalance, EveryRecordWrittenByteForByte) {
                        {"D  ", 9000, 0},
                        {"FT ", 300, 0}};
   firm.clients = {other, baker};
+  firm.settings.networkSetting = "1";  // under the write-off lock, files opened afresh
   firm.write();
   const Bytes ledgerBefore = firm.bytes("qvledger.dta");
   const Bytes masterBefore = firm.bytes("qvclient.dta");
@@ -150,6 +151,7 @@ TEST_F(EntireBalance, EveryRecordWrittenByteForByte) {
   for (size_t i = 0; i < untouched.size(); ++i) {
     EXPECT_EQ(firm.bytes(untouched[i]), untouchedBefore[i]) << untouched[i];
   }
+  EXPECT_FALSE(std::filesystem::exists(firm.path("qvjrnl07.dta")));  // the unit is complete
 }
 
 TEST_F(EntireBalance, OnlyExpensesWritableGiveOneEntryAndTheDateTyped) {
