@@ -77,7 +77,7 @@ int runProgramMain(int argc, char** argv, const std::string& programName,
     return 2;
   }
   for (const std::string& warning : loaded.warnings)
-    std::cerr << programName << ": " << settingsPath << ": warning: " << warning << "\n";
+    std::cerr << programName << ": " << warning << "\n";
   if (choice != INT_MIN) loaded.settings.menuChoice = choice;
   std::string absoluteSettings = std::filesystem::absolute(settingsPath).string();
   if (!keysPath.empty())
