@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "framework/update_unit.h"
 #include "framework/virtual_terminal.h"
 
 namespace mx {
@@ -57,6 +58,8 @@ void StartProgram(Shell& shell, const ProgramBody& program) {
   ErrorTrap& trap = shell.trap();
   trap.InstallErrorTrap();
   try {
+    // An update that a crash cut off is undone before anything reads the files.
+    trap.run(framework_location::kRollBackJournals, [&] { RollBackJournalsAtStartUp(shell); });
     program(shell);
   } catch (const Failure& failure) {
     // Raised outside a guarded step: nothing to repeat, so even a device condition ends here.
