@@ -107,6 +107,28 @@ void RecordFile::readInto(int64_t n, uint8_t* out) const {
   }
 }
 
+size_t RecordFile::bytesHeld(int64_t n) const {
+  uint64_t start = static_cast<uint64_t>(n - 1) * recordSize_;
+  uint64_t length = byteLength();
+  if (n < 1 || length <= start) return 0;
+  return static_cast<size_t>(std::min<uint64_t>(length - start, recordSize_));
+}
+
+void RecordFile::readHeldInto(int64_t n, uint8_t* out) const {
+  if (n < 1) throw Failure(kBadRecordNumber, path_, "bad record number " + std::to_string(n));
+  off_t position = static_cast<off_t>(n - 1) * static_cast<off_t>(recordSize_);
+  size_t done = 0;
+  while (done < recordSize_) {
+    ssize_t got = ::pread(fd_, out + done, recordSize_ - done, position + done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw failureFromErrno(errno, path_);
+    }
+    if (got == 0) break;  // the end of the file: the rest keeps the fill
+    done += static_cast<size_t>(got);
+  }
+}
+
 void RecordFile::writeBytes(int64_t n, size_t offset, const uint8_t* bytes, size_t width) {
   checkWritable();
   if (n < 1) throw Failure(kBadRecordNumber, path_, "bad record number " + std::to_string(n));

@@ -151,6 +151,17 @@ class RecordFile {
     readInto(n, record.bytes_.data());
     return record;
   }
+  // How many bytes of record n the file holds: the record size, fewer for a record cut short by
+  // the end of the file, 0 past it.
+  size_t bytesHeld(int64_t n) const;
+  // Record n as far as the file holds it, the rest as in `fill`: a record cut short keeps the
+  // bytes that exist.
+  template <class R>
+  R readHeld(int64_t n, R fill) const {
+    checkSize(R::kRecordSize);
+    readHeldInto(n, fill.bytes_.data());
+    return fill;
+  }
   // Whole record, every byte; clears the record's change marks.
   template <class R>
   void write(int64_t n, R& record) {
@@ -159,23 +170,32 @@ class RecordFile {
     record.clearChanges();
   }
   // Only the bytes the setters changed since the record was read; clears the marks. A record
-  // that the file does not hold yet (n = recordCount() + 1) is written whole.
+  // that the file does not hold yet (n = recordCount() + 1) is written whole. Of a record cut
+  // short by the end of the file only the changed bytes are written too; a change beyond the end
+  // completes the record from the end on (no gap), so the bytes that exist survive.
   template <class R>
   void rewrite(int64_t n, R& record) {
     checkSize(R::kRecordSize);
-    if (n > recordCount()) {
+    size_t held = n >= 1 ? bytesHeld(n) : R::kRecordSize;
+    if (held == 0) {
       write(n, record);
       return;
     }
     size_t i = 0;
-    while (i < R::kRecordSize) {
+    while (i < held) {
       if (!record.changed_.test(i)) {
         ++i;
         continue;
       }
       size_t start = i;
-      while (i < R::kRecordSize && record.changed_.test(i)) ++i;
+      while (i < held && record.changed_.test(i)) ++i;
       writeBytes(n, start, record.bytes_.data() + start, i - start);
+    }
+    for (size_t j = held; j < R::kRecordSize; ++j) {
+      if (record.changed_.test(j)) {
+        writeBytes(n, held, record.bytes_.data() + held, R::kRecordSize - held);
+        break;
+      }
     }
     record.clearChanges();
   }
@@ -193,6 +213,7 @@ class RecordFile {
 
  private:
   friend class SequentialReader;
+  void readHeldInto(int64_t n, uint8_t* out) const;
   void checkSize(size_t size) const;
   void checkWritable() const;
 

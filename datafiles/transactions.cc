@@ -159,8 +159,26 @@ std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head) {
 }
 
 int64_t readArchiveCount(const RecordFile& archive) {
-  if (archive.recordCount() < 1) return 0;
-  return archive.read<ArchiveRecord>(1).archiveCount();
+  int64_t held = archive.recordCount();
+  if (held < 1) {
+    throw Failure(kInputPastEnd, archive.path(),
+                  "input past end: record 1, the header with the archive count, is missing (the "
+                  "file holds " +
+                      std::to_string(archive.byteLength()) + " bytes)");
+  }
+  ArchiveRecord header = archive.read<ArchiveRecord>(1);
+  int64_t count = getSignedCount(header.data(), 8);
+  if (count < 0) {
+    throw corruptData(archive.path(),
+                      "record 1 archive count \"" + header.textAt(0, 8) + "\" is negative");
+  }
+  if (count > held - 1) {
+    throw Failure(kInputPastEnd, archive.path(),
+                  "input past end: record 1 archive count " + std::to_string(count) +
+                      " counts more records than the " + std::to_string(held - 1) +
+                      " after the header");
+  }
+  return count;
 }
 
 ArchiveRecord readArchiveRecord(const RecordFile& archive, int64_t n) {

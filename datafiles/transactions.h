@@ -254,7 +254,10 @@ std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head);
 
 // ---- Archives ----
 
-int64_t readArchiveCount(const RecordFile& archive);  // 0 for an empty file
+// The count N of record 1. A file without its header, a negative count and a count beyond the
+// records that follow the header are damaged data (input past end, corrupt data) naming the file,
+// record 1 and the count; a count of 0 is an empty archive.
+int64_t readArchiveCount(const RecordFile& archive);
 ArchiveRecord readArchiveRecord(const RecordFile& archive, int64_t n);
 inline bool isArchiveDescription(const ArchiveRecord& record) { return record.isDescription(); }
 

@@ -8,12 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iostream>
+#include <sstream>
 
 #include "framework/curses_terminal.h"
 #include "framework/key_script.h"
-#include "framework/virtual_terminal.h"
 #include "framework/virtual_terminal.h"
 
 namespace mx {
@@ -138,7 +137,7 @@ int runProgramMain(int argc, char** argv, const std::string& programName,
     return 2;
   }
   for (const std::string& warning : loaded.warnings)
-    std::cerr << programName << ": " << settingsPath << ": warning: " << warning << "\n";
+    std::cerr << programName << ": " << warning << "\n";
   if (choice != INT_MIN) loaded.settings.menuChoice = choice;
   std::string absoluteSettings = std::filesystem::absolute(settingsPath).string();
   if (!keysPath.empty())
