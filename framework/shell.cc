@@ -13,6 +13,7 @@
 
 #include "framework/curses_terminal.h"
 #include "framework/key_script.h"
+#include "framework/update_unit.h"
 #include "framework/virtual_terminal.h"
 
 namespace mx {
@@ -61,6 +62,8 @@ void StartProgram(Shell& shell, const ProgramBody& program) {
   ErrorTrap& trap = shell.trap();
   trap.InstallErrorTrap();
   try {
+    // An update that a crash cut off is undone before anything reads the files.
+    trap.run(framework_location::kRollBackJournals, [&] { RollBackJournalsAtStartUp(shell); });
     program(shell);
   } catch (const Failure& failure) {
     // Raised outside a guarded step: nothing to repeat, so even a device condition ends here.
