@@ -353,7 +353,7 @@ TEST_F(TransactionList, ThousandAndOneEntriesMergeFromTwoRuns) {
   feeList("D", "1", "1");
   another();
   Tuning tuning;
-  tuning.sort.batchEntries = 1000;
+  tuning.sort.runLength = 1000;
   firm.run(terminal, tuning);
   std::string report = firm.report();
   std::vector<std::string> lines;
