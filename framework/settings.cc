@@ -4,11 +4,14 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
+#include <optional>
+
+#include "framework/print_queue.h"
 
 namespace mx {
 
@@ -148,7 +151,15 @@ const std::map<std::string, FieldParser>& fieldParsers() {
          return "";
        }},
       {"ArchiveDirectory", directoryField(&Settings::archiveDirectory)},
-      {"PrinterDevice", textField(&Settings::printerDevice)},
+      {"PrinterDevice",
+       [](Settings& s, const std::string& v) -> std::string {
+         std::optional<std::string> queue = printerQueueName(v);
+         if (queue && !validPrintQueueName(*queue))
+           return "expected queue:NAME, a queue name of at most 127 characters without blanks "
+                  "or / \\ ? ' \" #";
+         s.printerDevice = v;
+         return "";
+       }},
       {"PrinterTopMargin", int16Field(&Settings::printerTopMargin, 0, 32767)},
       {"PrinterCompressedCodes", controlField(&Settings::printerCompressedCodes)},
       {"PrinterNormalCodes", controlField(&Settings::printerNormalCodes)},

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+#include "framework/print_queue.h"
 
 namespace mx {
 namespace {
@@ -72,6 +75,8 @@ TEST_F(SettingsFileTest, BadValuesNameFileLineAndField) {
       {"BackgroundColour = -1\n", ":1: field BackgroundColour"},
       {"TodayDate = 13012\n", ":1: field TodayDate"},
       {"PrinterNormalCodes = \\q\n", ":1: field PrinterNormalCodes"},
+      {"PrinterDevice = queue:FRONT DESK\n", ":1: field PrinterDevice"},
+      {"PrinterDevice = QUEUE:front/desk\n", ":1: field PrinterDevice"},
       {"FirmName\n", ":1: not a Name = Value line"},
   };
   for (const Case& c : cases) {
@@ -81,6 +86,22 @@ TEST_F(SettingsFileTest, BadValuesNameFileLineAndField) {
     } catch (const SettingsError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(path_ + c.expected, 0), 0u) << e.what();
     }
+  }
+}
+
+TEST_F(SettingsFileTest, PrinterDeviceNamesADeviceOrAPrintQueue) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"/dev/usb/lp0", std::nullopt},
+      {"/srv/spool/printer.out", std::nullopt},
+      {"queue:ACCOUNTS", "ACCOUNTS"},
+      {"Queue:laser-2nd_floor", "laser-2nd_floor"},
+      {"queue:", ""},  // the system's default queue
+  };
+  for (const auto& [device, queue] : cases) {
+    Settings s =
+        loadSettings(write(std::string("PrinterDevice = ") + device + "\n"), "010101").settings;
+    EXPECT_EQ(s.printerDevice, device);
+    EXPECT_EQ(printerQueueName(s.printerDevice), queue) << device;
   }
 }
 
@@ -106,8 +127,8 @@ TEST_F(SettingsFileTest, FormattedSettingsReadBackTheSame) {
 }
 
 TEST(ShellConstants, TerminalSuffixAndReportName) {
-  const std::pair<int, const char*> cases[] = {{5, "05"}, {0, "00"}, {7, "07"}, {100, "00"},
-                                               {123, "23"}, {-4, "04"}};
+  const std::pair<int, const char*> cases[] = {{5, "05"},   {0, "00"},   {7, "07"},
+                                               {100, "00"}, {123, "23"}, {-4, "04"}};
   for (auto [number, suffix] : cases) EXPECT_EQ(terminalSuffix(number), suffix) << number;
   Settings s;
   s.terminalNumber = 7;
@@ -119,7 +140,7 @@ TEST(ShellConstants, KeyLengthSplitsIntoDigitsAndDecimals) {
     float length;
     int digits, decimals;
   };
-  const Case cases[] = {{6.2f, 6, 2}, {4.0f, 4, 0}, {8.0f, 8, 0}, {12.3f, 12, 3},
+  const Case cases[] = {{6.2f, 6, 2}, {4.0f, 4, 0},   {8.0f, 8, 0},   {12.3f, 12, 3},
                         {3.0f, 3, 0}, {12.9f, 12, 9}, {10.1f, 10, 1}, {7.7f, 7, 7}};
   for (const Case& c : cases) {
     ClientKeySplit split = splitClientKeyLength(c.length);
@@ -137,7 +158,7 @@ TEST(DataFileNames, PrefixesAndTerminalFiles) {
   EXPECT_EQ(f.feeArchive, "/archive/qvfarch.dta");
   EXPECT_EQ(f.sortWork, "/firm/qvsort07.dta");
   EXPECT_EQ(f.productivityWork, "/firm/qvprod07.tmp");
-  EXPECT_EQ(f.customisation, "mxcustom.dta");            // never the data directory
+  EXPECT_EQ(f.customisation, "mxcustom.dta");           // never the data directory
   EXPECT_EQ(f.adjustmentVerification, "qvaver07.dta");  // current directory
 
   s.dataDirectory = "";
