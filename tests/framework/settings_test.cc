@@ -54,10 +54,25 @@ TEST_F(SettingsFileTest, MissingFieldsTakeDefaultsAndTodayFromTheClock) {
   EXPECT_EQ(loaded.settings.dataDirectory, "");
 }
 
-TEST_F(SettingsFileTest, UnknownNameIsAWarning) {
-  LoadedSettings loaded = loadSettings(write("SharedWorkArray = 1\n"), "010101");
-  ASSERT_EQ(loaded.warnings.size(), 1u);
-  EXPECT_NE(loaded.warnings[0].find("SharedWorkArray"), std::string::npos);
+TEST_F(SettingsFileTest, UnknownAndRepeatedNamesAreWarningsWithTheirLines) {
+  LoadedSettings loaded = loadSettings(write("SharedWorkArray = 1\n"
+                                             "MaxTimekeeperNumber = 20\n"
+                                             "FirmName = A\n"
+                                             "MaxTimekeeperNumber = 30\n"),
+                                       "010101");
+  EXPECT_EQ(loaded.warnings,
+            (std::vector<std::string>{
+                path_ + ":1: warning: unknown setting SharedWorkArray ignored",
+                path_ + ":4: warning: MaxTimekeeperNumber given again (first on line 2); line 4 "
+                        "is used"}));
+  EXPECT_EQ(loaded.settings.maxTimekeeperNumber, 30);
+}
+
+TEST_F(SettingsFileTest, AnIndentedLineIsASettingOfItsOwn) {
+  // Not a continuation of the firm's name.
+  LoadedSettings loaded = loadSettings(write("FirmName = A\n   MaxCategoryNumber = 5\n"), "010101");
+  EXPECT_EQ(loaded.settings.firmName, "A");
+  EXPECT_EQ(loaded.settings.maxCategoryNumber, 5);
 }
 
 TEST_F(SettingsFileTest, BadValuesNameFileLineAndField) {
@@ -74,6 +89,18 @@ TEST_F(SettingsFileTest, BadValuesNameFileLineAndField) {
       {"ValueColour = 32\n", ":1: field ValueColour"},
       {"BackgroundColour = -1\n", ":1: field BackgroundColour"},
       {"TodayDate = 13012\n", ":1: field TodayDate"},
+      {"TodayDate = 023126\n", ":1: field TodayDate"},  // February 31
+      {"TodayDate = 022927\n", ":1: field TodayDate"},  // 2027 is no leap year
+      {"TodayDate = 043126\n", ":1: field TodayDate"},
+      {"MaxTimekeeperNumber = 0\n", ":1: field MaxTimekeeperNumber"},
+      {"MaxTransactionCode = -1\n", ":1: field MaxTransactionCode"},
+      {"MaxCategoryNumber = 1000\n", ":1: field MaxCategoryNumber"},
+      {"MaxTimekeeperNumber = 32767\n", ":1: field MaxTimekeeperNumber"},
+      {"KeyEscape = 0\n", ":1: field KeyEscape"},
+      {"KeyInsert = 256\n", ":1: field KeyInsert"},
+      // The first bad line is named, not the last.
+      {"MaxCategoryNumber = 0\nMaxTransactionCode = 0\n", ":1: field MaxCategoryNumber"},
+      {"FirmName\nMaxCategoryNumber = 0\n", ":1: not a Name = Value line"},
       {"PrinterNormalCodes = \\q\n", ":1: field PrinterNormalCodes"},
       {"PrinterDevice = queue:FRONT DESK\n", ":1: field PrinterDevice"},
       {"PrinterDevice = QUEUE:front/desk\n", ":1: field PrinterDevice"},
@@ -105,8 +132,26 @@ TEST_F(SettingsFileTest, PrinterDeviceNamesADeviceOrAPrintQueue) {
   }
 }
 
-TEST_F(SettingsFileTest, MissingFileIsAnError) {
+TEST_F(SettingsFileTest, TheEdgesOfTheRangesAreAccepted) {
+  Settings s = loadSettings(write("MaxTimekeeperNumber = 1\nMaxTransactionCode = 999\n"
+                                  "KeyEscape = 255\nTodayDate = 022928\n"),
+                            "010101")
+                   .settings;
+  EXPECT_EQ(s.maxTimekeeperNumber, 1);
+  EXPECT_EQ(s.maxTransactionCode, 999);
+  EXPECT_EQ(s.keyEscape, 255);
+  EXPECT_EQ(s.todayDate, "022928");
+}
+
+TEST_F(SettingsFileTest, AMissingFileOrADirectoryIsAnError) {
   EXPECT_THROW(loadSettings(path_ + ".absent", "010101"), SettingsError);
+  std::string dir = ::testing::TempDir();
+  try {
+    loadSettings(dir, "010101");
+    ADD_FAILURE() << "a directory accepted";
+  } catch (const SettingsError& e) {
+    EXPECT_NE(std::string(e.what()).find("is a directory"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(SettingsFileTest, FormattedSettingsReadBackTheSame) {

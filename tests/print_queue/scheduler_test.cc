@@ -10,24 +10,16 @@
 #include "framework/cups_print_queue.h"
 #include "framework/report_output.h"
 #include "tests/print_queue/private_scheduler.h"
+#include "tests/report/item_report.h"
 #include "tests/report/report_fixture.h"
 
 namespace mx {
 namespace {
 
+using testing::kSmallPages;
+using testing::kTwoItemsPrinted;
 using testing::PrivateScheduler;
 using testing::SchedulerJob;
-
-constexpr ReportProfile kSmallPages{4, 5, NormalCodesAtEnd::kAlways, FinalPause::kWhenShown, true};
-
-// Two items on one printer-ready page (left margin 2, top margin 1, title centred in 50).
-const std::string kTwoItemsPrinted =
-    "\x1b@\r\n"
-    "  DATE: 01/02/24     TEST REPORT             PAGE: 1\r\n"
-    "                    SMITH & JONES\r\n"
-    "  ITEM 1      10.05\r\n"
-    "  ITEM 2      20.05\r\n"
-    "\f\x1b@";
 
 class SchedulerTest : public testing::ShellFixture {
  protected:
@@ -64,12 +56,7 @@ class SchedulerTest : public testing::ShellFixture {
     output().PrintNumber(10, i * 1000 + 5, 8.2f);
     output().EndLine();
   }
-  void printTwoItems() {
-    openReport();
-    printItem(1);
-    printItem(2);
-    output().FinishReport();
-  }
+  void printTwoItems() { testing::printItems(output(), 2); }
   std::vector<SchedulerJob> jobsIn(int state) {
     std::vector<SchedulerJob> found;
     for (const SchedulerJob& job : scheduler.jobs())

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "framework/report_output.h"
+#include "tests/report/item_report.h"
 #include "tests/report/report_fixture.h"
 
 namespace mx {
 namespace {
 
+using testing::kSmallPages;
+using testing::kTwoItemsPrinted;
 using testing::ShellFixture;
 
 struct RecordedJob {
@@ -82,9 +85,6 @@ class FakeQueues : public PrintQueues {
   int writes_ = 0;
 };
 
-// Small pages: 4 lines on the printer, 3 items a page.
-constexpr ReportProfile kSmallPages{4, 5, NormalCodesAtEnd::kAlways, FinalPause::kWhenShown, true};
-
 class PrintQueueTest : public ShellFixture {
  protected:
   void SetUp() override {
@@ -106,24 +106,7 @@ class PrintQueueTest : public ShellFixture {
     }
     return *output_;
   }
-  // `items` lines "ITEM n" with n x 1000 + 5 cents, Escape polled before each.
-  ReportOutput::FinishResult printItems(int items) {
-    ReportOutput& out = output();
-    out.SetHeading("TEST REPORT", "01/02/24", 50);
-    out.OpenReportOutput();
-    for (int i = 1; i <= items; ++i) {
-      out.PollInterrupt();
-      if (out.escaped()) break;
-      if (out.pageNumber() == 0 || out.lineCount() > out.linesPerPage()) {
-        out.NewPage();
-        if (out.escaped()) break;
-      }
-      out.PrintText(1, "ITEM " + std::to_string(i));
-      out.PrintNumber(10, i * 1000 + 5, 8.2f);
-      out.EndLine();
-    }
-    return out.FinishReport();
-  }
+  ReportOutput::FinishResult printItems(int items) { return testing::printItems(output(), items); }
   int finishedJobs() const {
     int n = 0;
     for (const auto& job : queues->jobs) n += job->finished;
@@ -135,17 +118,6 @@ class PrintQueueTest : public ShellFixture {
  private:
   std::unique_ptr<ReportOutput> output_;
 };
-
-// Printer-ready output: normal codes and the top margin, the heading with the left margin of 2
-// (title centred in 50 at column 20, "PAGE: 1" ending at column 50), the items, and the closing
-// form feed with the normal codes.
-const std::string kTwoItemsPrinted =
-    "\x1b@\r\n"
-    "  DATE: 01/02/24     TEST REPORT             PAGE: 1\r\n"
-    "                    SMITH & JONES\r\n"
-    "  ITEM 1      10.05\r\n"
-    "  ITEM 2      20.05\r\n"
-    "\f\x1b@";
 
 TEST_F(PrintQueueTest, AReportIsOneJobTitledWithItsTitleHoldingThePrinterReadyBytes) {
   printItems(2);
