@@ -22,26 +22,6 @@ std::string temporaryDirectory() {
 
 }  // namespace
 
-std::optional<std::string> printerQueueName(std::string_view printerDevice) {
-  if (printerDevice.size() < kQueuePrefix.size()) return std::nullopt;
-  for (size_t i = 0; i < kQueuePrefix.size(); ++i) {
-    char c = printerDevice[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != kQueuePrefix[i]) return std::nullopt;
-  }
-  return std::string(printerDevice.substr(kQueuePrefix.size()));
-}
-
-bool validPrintQueueName(std::string_view name) {
-  if (name.size() > 127) return false;
-  for (char c : name) {
-    auto u = static_cast<unsigned char>(c);
-    if (u <= ' ' || u == 127) return false;
-    if (c == '/' || c == '\\' || c == '?' || c == '\'' || c == '"' || c == '#') return false;
-  }
-  return true;
-}
-
 QueueChannel::QueueChannel(PrintQueues& queues, std::string queue, std::string title)
     : queues_(queues), queue_(std::move(queue)), title_(std::move(title)) {}
 

@@ -1,26 +1,16 @@
-// Printing to a queue of the system's printing system instead of a device: the PrinterDevice
-// form that names a queue, the interface of the printing system (its implementation lives in the
-// cups_print_queue library, so that only programs that print link it), and the channel that
-// streams one report as one raw job and starts the job over when it broke on the way.
+// Printing to a queue of the system's printing system instead of a device (a PrinterDevice of the
+// form queue:NAME, settings.h): the interface of the printing system (implemented in the mx_cups
+// library, which only the programs' main links), and the channel that streams one report as one
+// raw job and starts the job over when it broke on the way.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace mx {
-
-// "queue:NAME" names the queue NAME; "queue:" alone the system's default queue (an empty name).
-// The prefix may be written in any case; the name is the scheduler's.
-// Any other PrinterDevice is a device, a named pipe or a spool file.
-inline constexpr std::string_view kQueuePrefix = "queue:";
-std::optional<std::string> printerQueueName(std::string_view printerDevice);
-// A name the scheduler accepts for a queue: at most 127 bytes, no blank or control character,
-// none of / \ ? ' " #. The empty name (the default queue) is valid too.
-bool validPrintQueueName(std::string_view name);
 
 // One job on a queue, receiving its document as it is written. Failures are mx::Failure: the
 // device conditions (a queue that is missing or stopped, a scheduler that does not answer or

@@ -6,8 +6,6 @@
 #include <fstream>
 #include <optional>
 
-#include "framework/print_queue.h"
-
 namespace mx {
 namespace {
 
