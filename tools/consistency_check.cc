@@ -235,7 +235,7 @@ class DirectoryCheck {
   int64_t nameEntryCount_ = 0;
   Range clientRange_, feeRange_, costRange_, feeTextRange_, costTextRange_;
   Range ledgerRange_, allocationRange_, billToRange_;
-  std::vector<ClientFacts> clients_;  // index = client record
+  std::vector<ClientFacts> clients_;   // index = client record
   std::vector<double> sortedNumbers_;  // every client's number (deleted ones too)
   int32_t listHead_[2] = {0, 0}, listTail_[2] = {0, 0};
 };
@@ -272,8 +272,7 @@ void DirectoryCheck::checkLength(const DataFile& f, size_t recordSize) {
   }
 }
 
-std::string DirectoryCheck::beyond(const std::string& countName, int64_t count,
-                                   const DataFile& f) {
+std::string DirectoryCheck::beyond(const std::string& countName, int64_t count, const DataFile& f) {
   if (count <= f.records) return "past " + countName + " (" + text(count) + ")";
   return "past the end of " + f.name + " (" + text(f.records) + " records)";
 }
@@ -391,19 +390,19 @@ void DirectoryCheck::readIndexHeader() {
   };
   for (Counted& c : counted) {
     if (c.count > c.file.records) {
-      problem(keyIndex_.name, 1, c.field,
-              text(c.count) + ", but " + c.file.name + " holds " + text(c.file.records) +
-                  " records");
+      problem(
+          keyIndex_.name, 1, c.field,
+          text(c.count) + ", but " + c.file.name + " holds " + text(c.file.records) + " records");
     } else if (c.count < c.file.records) {
       problem(c.file.name, 0, "",
-              text(c.file.records - c.count) + " records past " + c.field + " (" +
-                  text(c.count) + ") in " + keyIndex_.name);
+              text(c.file.records - c.count) + " records past " + c.field + " (" + text(c.count) +
+                  ") in " + keyIndex_.name);
     }
     c.range = {1, std::min(c.count, c.file.records), beyond(c.field, c.count, c.file)};
   }
-  costTextRange_ = {1, costText_.records,
-                    "past the end of " + costText_.name + " (" + text(costText_.records) +
-                        " records)"};
+  costTextRange_ = {
+      1, costText_.records,
+      "past the end of " + costText_.name + " (" + text(costText_.records) + " records)"};
 }
 
 void DirectoryCheck::readClients() {
@@ -430,9 +429,8 @@ void DirectoryCheck::readClients() {
     f.feeTail = pointer(c.feeTail(), feeRange_, file, r, "FeeTail", -1);
     f.costHead = pointer(c.costHead(), costRange_, file, r, "CostHead");
     int64_t allocation = c.allocationHead();  // stored p: the record is p + 1
-    f.allocationHead =
-        pointer(allocation > 0 ? allocation + 1 : allocation, allocationRange_, file, r,
-                "AllocationHead");
+    f.allocationHead = pointer(allocation > 0 ? allocation + 1 : allocation, allocationRange_, file,
+                               r, "AllocationHead");
     f.ledgerHead = pointer(c.ledgerHead(), ledgerRange_, file, r, "LedgerHead");
     f.ledgerTail = pointer(c.ledgerTail(), ledgerRange_, file, r, "LedgerTail", -1);
     f.billTo = pointer(c.billToRecord(), billToRange_, file, r, "BillToRecord");
@@ -504,8 +502,8 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
           const ClientFacts& f = clients_[static_cast<size_t>(r)];
           if (f.deleted) {
             problem(file, r, "PrimaryTimekeeper",
-                    "a deleted client is in the " + listName + " (after record " +
-                        text(previous) + ")");
+                    "a deleted client is in the " + listName + " (after record " + text(previous) +
+                        ")");
           }
           if (previous == 0) return;
           if (f.previous[o] >= 0 && f.previous[o] != previous) {
@@ -532,8 +530,7 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
   }
   for (size_t r = 1; r < n; ++r) {
     if (!clients_[r].deleted && owners[r] == 0) {
-      problem(file, static_cast<int64_t>(r), previousField,
-              "the client is not in the " + listName);
+      problem(file, static_cast<int64_t>(r), previousField, "the client is not in the " + listName);
     }
   }
 }
@@ -638,13 +635,11 @@ void DirectoryCheck::checkEntries(DataFile& wip, const Range& range, DataFile& l
     if (f.feeTail >= 0 && f.feeTail != w.last) {
       problem(master_.name, static_cast<int64_t>(c), "FeeTail",
               "holds " + text(f.feeTail) + ", but the fee chain " +
-                  (w.last == 0 ? std::string("is empty")
-                               : "ends at record " + text(w.last)));
+                  (w.last == 0 ? std::string("is empty") : "ends at record " + text(w.last)));
     }
     if (f.feeEntryCount != w.length) {
       problem(master_.name, static_cast<int64_t>(c), "FeeEntryCount",
-              text(f.feeEntryCount) + ", but the fee chain holds " +
-                  text(w.length) + " entries");
+              text(f.feeEntryCount) + ", but the fee chain holds " + text(w.length) + " entries");
     }
   }
   std::vector<int32_t>().swap(next);
@@ -659,8 +654,7 @@ void DirectoryCheck::checkEntries(DataFile& wip, const Range& range, DataFile& l
       }
       Entry e = reader.record<Entry>();
       const ClientFacts& f = clients_[static_cast<size_t>(owner)];
-      const std::string inChain = "the entry is in the chain of client record " +
-                                  text(owner);
+      const std::string inChain = "the entry is in the chain of client record " + text(owner);
       int64_t named = e.clientRecordNumber();
       if (named < 0) {
         problem(wip.name, r, "ClientRecordNumber", "holds no record number; " + inChain);
@@ -669,14 +663,13 @@ void DirectoryCheck::checkEntries(DataFile& wip, const Range& range, DataFile& l
                 "names client record " + text(named) + ", but " + inChain);
       }
       if (!data::isTransferred(e) && e.clientNumber() != f.number) {
-        problem(wip.name, r, "ClientNumber",
-                numberText(e.clientNumber()) + ", but " + inChain + " (" + numberText(f.number) +
-                    ")");
+        problem(
+            wip.name, r, "ClientNumber",
+            numberText(e.clientNumber()) + ", but " + inChain + " (" + numberText(f.number) + ")");
       }
       if (f.deleted && e.holdStatus() != 'D') {
         problem(wip.name, r, "HoldStatus",
-                inQuotes(e.holdStatus()) + ", but client record " + text(owner) +
-                    " is deleted");
+                inQuotes(e.holdStatus()) + ", but client record " + text(owner) + " is deleted");
       }
     }
   }
@@ -724,8 +717,8 @@ void DirectoryCheck::checkLedger() {
     while (reader.next()) {
       const int64_t r = reader.recordNumber();
       data::LedgerRecord l = reader.record<data::LedgerRecord>();
-      next[static_cast<size_t>(r)] = pointer(l.nextEntry(), ledgerRange_, ledger_.name, r,
-                                             "NextEntry");
+      next[static_cast<size_t>(r)] =
+          pointer(l.nextEntry(), ledgerRange_, ledger_.name, r, "NextEntry");
       previous[static_cast<size_t>(r)] =
           pointer(l.previousEntry(), ledgerRange_, ledger_.name, r, "PreviousEntry", -1);
     }
@@ -794,8 +787,8 @@ void DirectoryCheck::checkAllocations() {
               master_.name, "AllocationHead"};
   for (size_t c = 1; c < clients_.size(); ++c) {
     walk(
-        chain, static_cast<int64_t>(c), clients_[c].allocationHead, static_cast<int32_t>(c),
-        owners, [&](int32_t r) { return next[static_cast<size_t>(r)]; }, [](int32_t, int32_t) {});
+        chain, static_cast<int64_t>(c), clients_[c].allocationHead, static_cast<int32_t>(c), owners,
+        [&](int32_t r) { return next[static_cast<size_t>(r)]; }, [](int32_t, int32_t) {});
   }
   std::vector<int32_t>().swap(next);
   SequentialReader reader(allocation_.file, 2, last);
@@ -810,9 +803,8 @@ void DirectoryCheck::checkAllocations() {
     const ClientFacts& f = clients_[static_cast<size_t>(owner)];
     if (a.clientNumber() != f.number) {
       problem(allocation_.name, r, "ClientNumber",
-              numberText(a.clientNumber()) +
-                  ", but the record is in the chain of client record " + text(owner) + " (" +
-                  numberText(f.number) + ")");
+              numberText(a.clientNumber()) + ", but the record is in the chain of client record " +
+                  text(owner) + " (" + numberText(f.number) + ")");
     }
     if (f.deleted && !a.isDeleted()) {
       problem(allocation_.name, r, "AllocationCode",
@@ -844,8 +836,10 @@ void DirectoryCheck::checkBillTo() {
     const ClientFacts& f = clients_[static_cast<size_t>(owner)];
     if (b.clientNumber() != f.number) {
       problem(billTo_.name, r, "ClientNumber",
-              numberText(b.clientNumber()) + ", but the record is the bill-to record of client "
-                  "record " + text(owner) + " (" + numberText(f.number) + ")");
+              numberText(b.clientNumber()) +
+                  ", but the record is the bill-to record of client "
+                  "record " +
+                  text(owner) + " (" + numberText(f.number) + ")");
     }
     if (b.isDeleted() != f.deleted) {
       problem(billTo_.name, r, "DeleteMark",
@@ -918,9 +912,9 @@ void DirectoryCheck::checkEntryVerification(DataFile& f, const Range& entries,
   int64_t count = data::readVerificationCount(f.file);
   int64_t last = count + 1;
   if (last > f.records) {
-    problem(f.name, 1, "VerificationCount",
-            text(count) + ", but the file holds " + text(f.records - 1) +
-                " records after the header");
+    problem(
+        f.name, 1, "VerificationCount",
+        text(count) + ", but the file holds " + text(f.records - 1) + " records after the header");
     last = f.records;
   }
   SequentialReader reader(f.file, 2, last);
@@ -933,9 +927,9 @@ void DirectoryCheck::checkEntryVerification(DataFile& f, const Range& entries,
     }
     if (v.ignored()) continue;  // the list skips records below 1
     if (v.entryRecord() > entries.last) {
-      problem(f.name, r, "EntryRecord",
-              "points to " + entryFile + " record " + text(v.entryRecord()) + ", " +
-                  entries.beyond);
+      problem(
+          f.name, r, "EntryRecord",
+          "points to " + entryFile + " record " + text(v.entryRecord()) + ", " + entries.beyond);
     }
   }
   summary_.records += f.records;
@@ -946,9 +940,9 @@ void DirectoryCheck::checkWriteOffVerification(DataFile& f) {
   int64_t count = data::readWriteOffVerificationCount(f.file);
   int64_t last = count + 1;
   if (last > f.records) {
-    problem(f.name, 1, "Count",
-            text(count) + ", but the file holds " + text(f.records - 1) +
-                " records after the header");
+    problem(
+        f.name, 1, "Count",
+        text(count) + ", but the file holds " + text(f.records - 1) + " records after the header");
     last = f.records;
   }
   SequentialReader reader(f.file, 2, last);
@@ -1025,8 +1019,8 @@ void DirectoryCheck::checkCodeTables() {
     while (reader.next()) {
       const int64_t r = reader.recordNumber();
       next[static_cast<size_t>(r)] =
-          pointer(reader.record<data::StandardDescriptionLine>().nextLine(), lineRange,
-                  lines.name, r, "NextLine");
+          pointer(reader.record<data::StandardDescriptionLine>().nextLine(), lineRange, lines.name,
+                  r, "NextLine");
     }
     Owners owners(static_cast<size_t>(lines.records + 1));
     Chain chain{lines.name, "NextLine", "the standard description of code", codes.name,
@@ -1044,9 +1038,9 @@ void DirectoryCheck::checkCodeTables() {
   int64_t count = keys.file.read<data::TransactionCodeKey>(1).keyCount();
   int64_t last = count + 1;
   if (last > keys.records) {
-    problem(keys.name, 1, "KeyCount",
-            text(count) + ", but the file holds " + text(keys.records - 1) +
-                " keys after the header");
+    problem(
+        keys.name, 1, "KeyCount",
+        text(count) + ", but the file holds " + text(keys.records - 1) + " keys after the header");
     last = keys.records;
   }
   SequentialReader reader(keys.file, 2, last);
@@ -1058,15 +1052,14 @@ void DirectoryCheck::checkCodeTables() {
     if (r > 2 && abbreviation <= previous) {
       problem(keys.name, r, "Abbreviation",
               inQuotes(abbreviation) + (abbreviation == previous ? " repeats " : " is below ") +
-                  inQuotes(previous) + " of record " + text(r - 1) +
-                  ": the keys are out of order");
+                  inQuotes(previous) + " of record " + text(r - 1) + ": the keys are out of order");
     }
     previous = abbreviation;
     int64_t code = k.codeNumber();
     if (code < 1 || code > codes.records) {
-      problem(keys.name, r, "CodeNumber",
-              text(code) + " is not a code of " + codes.name + " (1 to " + text(codes.records) +
-                  ")");
+      problem(
+          keys.name, r, "CodeNumber",
+          text(code) + " is not a code of " + codes.name + " (1 to " + text(codes.records) + ")");
       continue;
     }
     std::string own = codes.file.read<data::TransactionCodeRecord>(code).codeAbbreviation();
@@ -1120,17 +1113,16 @@ CheckSummary DirectoryCheck::run() {
                   text(ledgerCount) + ")");
     }
     int64_t ledgerLast = std::min(ledgerCount + 1, ledger_.records);
-    ledgerRange_ = {2, ledgerLast,
-                    ledgerCount + 1 <= ledger_.records
-                        ? "past record " + text(ledgerCount + 1) + ", the last of the ledger count"
-                        : "past the end of " + ledger_.name + " (" + text(ledger_.records) +
-                              " records)"};
-    allocationRange_ = {2, allocation_.records,
-                        "past the end of " + allocation_.name + " (" +
-                            text(allocation_.records) + " records)"};
+    ledgerRange_ = {
+        2, ledgerLast,
+        ledgerCount + 1 <= ledger_.records
+            ? "past record " + text(ledgerCount + 1) + ", the last of the ledger count"
+            : "past the end of " + ledger_.name + " (" + text(ledger_.records) + " records)"};
+    allocationRange_ = {
+        2, allocation_.records,
+        "past the end of " + allocation_.name + " (" + text(allocation_.records) + " records)"};
     billToRange_ = {1, billTo_.records,
-                    "past the end of " + billTo_.name + " (" + text(billTo_.records) +
-                        " records)"};
+                    "past the end of " + billTo_.name + " (" + text(billTo_.records) + " records)"};
 
     readClients();
     checkClientNumbers();
@@ -1171,10 +1163,9 @@ CheckSummary checkDataDirectory(const CheckOptions& options, std::ostream& out) 
 }
 
 std::string summaryLine(const CheckSummary& summary) {
-  std::string found = summary.problems == 0 ? "no problems"
-                      : summary.problems == 1
-                          ? "1 problem"
-                          : withThousands(summary.problems) + " problems";
+  std::string found = summary.problems == 0   ? "no problems"
+                      : summary.problems == 1 ? "1 problem"
+                                              : withThousands(summary.problems) + " problems";
   std::string line = "mxcheck: " + found + " found in " + text(summary.files) + " files (" +
                      withThousands(summary.records) + " records)";
   if (summary.problemsShown < summary.problems) {

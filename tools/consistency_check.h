@@ -18,9 +18,9 @@ struct CheckOptions {
 };
 
 struct CheckSummary {
-  int files = 0;             // data files read
-  int64_t records = 0;       // records read
-  int64_t problems = 0;      // inconsistencies found
+  int files = 0;              // data files read
+  int64_t records = 0;        // records read
+  int64_t problems = 0;       // inconsistencies found
   int64_t problemsShown = 0;  // the lines printed (a field's problems beyond a few are counted)
 };
 
