@@ -151,18 +151,64 @@ int64_t indexSlotOfEntry(int64_t n) {
   return n - 16 * r + 16;
 }
 
+const char* indexCountName(IndexCount field) {
+  switch (field) {
+    case IndexCount::kEntryCount:
+      return "EntryCount";
+    case IndexCount::kClientRecordCount:
+      return "ClientRecordCount";
+    case IndexCount::kFeeRecordCount:
+      return "FeeRecordCount";
+    case IndexCount::kFeeDescriptionCount:
+      return "FeeDescriptionCount";
+    case IndexCount::kCostRecordCount:
+      return "CostRecordCount";
+  }
+  return "count";
+}
+
 ClientIndex::ClientIndex(std::string path, IndexKind kind, Access access, Creation creation)
-    : file_(std::move(path), kIndexRecordSize, access, creation), kind_(kind) {
+    : file_(std::move(path), kIndexRecordSize, access, creation),
+      kind_(kind),
+      created_(creation != Creation::kMustExist) {
   ReadIndexHeader();
 }
 
 const IndexHeader& ClientIndex::ReadIndexHeader() {
-  if (file_.recordCount() == 0 && file_.byteLength() == 0) {
+  if (file_.recordCount() >= 1) {
+    header_ = file_.read<IndexHeader>(1);
+  } else if (created_ && file_.byteLength() == 0) {
     header_ = IndexHeader::blank();
   } else {
-    header_ = file_.read<IndexHeader>(1);
+    // The counts the whole suite relies on: without them every list would come out empty.
+    throw Failure(kInputPastEnd, file_.path(),
+                  "input past end: record 1, the IndexHeader with the record counts, is missing "
+                  "(the file holds " +
+                      std::to_string(file_.byteLength()) + " bytes)");
   }
   return header_;
+}
+
+int64_t ClientIndex::count(IndexCount field) const {
+  size_t offset = static_cast<size_t>(field);
+  int64_t value = getSignedCount(header_.data() + offset, 8);
+  if (value < 0) {
+    throw corruptData(file_.path(), std::string("record 1 ") + indexCountName(field) + " \"" +
+                                        header_.textAt(offset, 8) + "\" is negative");
+  }
+  return value;
+}
+
+int64_t ClientIndex::count(IndexCount field, const RecordFile& counted) const {
+  int64_t value = count(field);
+  int64_t held = counted.recordCount();
+  if (value > held) {
+    throw Failure(kInputPastEnd, file_.path(),
+                  std::string("input past end: record 1 ") + indexCountName(field) + " " +
+                      std::to_string(value) + " counts more records than the " +
+                      std::to_string(held) + " of " + counted.path());
+  }
+  return value;
 }
 
 void ClientIndex::WriteIndexHeader() { file_.rewrite(1, header_); }

@@ -171,6 +171,16 @@ class IndexBlock : public FixedRecord<256> {
   static size_t entryOffset(int slot) { return 16 * static_cast<size_t>(slot - 1); }
 };
 
+// The count fields of the IndexHeader that readers take (the value is the field's offset).
+enum class IndexCount : size_t {
+  kEntryCount = 0,
+  kClientRecordCount = 8,
+  kFeeRecordCount = 16,
+  kFeeDescriptionCount = 24,
+  kCostRecordCount = 32,
+};
+const char* indexCountName(IndexCount field);
+
 // Entry n lies in record indexRecordOfEntry(n), slot indexSlotOfEntry(n) (1 to 16).
 int64_t indexRecordOfEntry(int64_t n);
 int64_t indexSlotOfEntry(int64_t n);
@@ -187,7 +197,9 @@ struct IndexEntry {
 
 class ClientIndex {
  public:
-  // Opens the index and reads its header.
+  // Opens the index and reads its header. An existing index must hold its header: a file too
+  // short for record 1 fails with input past end naming the file and the IndexHeader. A file
+  // this opening creates reads as a blank header with every count 0.
   ClientIndex(std::string path, IndexKind kind, Access access,
               Creation creation = Creation::kMustExist);
 
@@ -201,9 +213,15 @@ class ClientIndex {
   // The header as last read; change its counts, then WriteIndexHeader.
   IndexHeader& header() { return header_; }
   const IndexHeader& header() const { return header_; }
-  int64_t entryCount() const { return header_.entryCount(); }
-  // Re-reads record 1 (counts written by other workstations become current). An empty file
-  // reads as a blank header with every count 0.
+  int64_t entryCount() const { return count(IndexCount::kEntryCount); }
+  // A count of the header as a reader takes it: a negative count ("      -5") is damaged data
+  // naming this file, record 1 and the field.
+  int64_t count(IndexCount field) const;
+  // The count of a pass over records 1 to the count of `counted` (FeeRecordCount for qvfee.dta,
+  // CostRecordCount for qvexp.dta): besides the check above, a count beyond the records that
+  // file holds fails with input past end, naming this file, record 1, the field and `counted`.
+  int64_t count(IndexCount field, const RecordFile& counted) const;
+  // Re-reads record 1 (counts written by other workstations become current).
   const IndexHeader& ReadIndexHeader();
   // Writes the changed header fields (the whole header when the file has none yet).
   void WriteIndexHeader();
@@ -221,6 +239,7 @@ class ClientIndex {
  private:
   RecordFile file_;
   IndexKind kind_;
+  bool created_;  // opened to be written from scratch: no header yet
   IndexHeader header_;
 };
 

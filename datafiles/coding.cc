@@ -175,6 +175,16 @@ double parseDecimal(std::string_view text) {
 
 int64_t getCount(const uint8_t* p, size_t width) { return getDigits(p, width); }
 
+int64_t getSignedCount(const uint8_t* p, size_t width) {
+  std::string_view text(reinterpret_cast<const char*>(p), width);
+  size_t i = text.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return 0;
+  bool negative = text[i] == '-';
+  if (negative || text[i] == '+') ++i;
+  int64_t value = parseLeadingDigits(text.substr(i));
+  return negative ? -value : value;
+}
+
 std::string formatCount(int64_t value, size_t width) {
   std::string digits = value >= 0 ? std::to_string(value) : std::string();
   if (value < 0 || digits.size() > width) {

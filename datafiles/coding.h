@@ -54,6 +54,9 @@ double parseDecimal(std::string_view text);
 // Count field: decimal digits right-aligned in `width`, blanks on the left ("       0" for 0).
 // putCount throws mx::Failure kOverflow when the value is negative or does not fit.
 int64_t getCount(const uint8_t* p, size_t width);
+// The count with its sign, as VAL reads it ("      -5" gives -5): for the readers that must tell
+// a damaged count from 0.
+int64_t getSignedCount(const uint8_t* p, size_t width);
 void putCount(uint8_t* p, size_t width, int64_t value);
 std::string formatCount(int64_t value, size_t width);
 

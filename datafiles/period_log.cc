@@ -53,8 +53,8 @@ void markReportPrinted(RecordFile& log, ProductivityReportKind kind, std::string
     }
     log.rewrite(1, first);
   }
-  ReportDatesRecord second =
-      log.recordCount() >= 2 ? log.read<ReportDatesRecord>(2) : ReportDatesRecord::blank();
+  // A record 2 cut short keeps what it holds; a missing one is written as blanks and the date.
+  ReportDatesRecord second = log.readHeld(2, ReportDatesRecord::blank());
   if (byTimekeeper) {
     second.setTimekeeperReportDate(date);
   } else {

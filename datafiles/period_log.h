@@ -73,7 +73,8 @@ int periodMonthIndex(const Period& period, int fiscalYearStartMonth, const std::
 enum class ProductivityReportKind { kByTimekeeper, kByCategory };
 // Marks a full month-end report printed: when `blankFlag`, the report's flag in record 1 (57 by
 // timekeeper, 56 by category) becomes a blank; `date` (MM/DD/YY) goes into record 2 (offset 0 or
-// 16). Only those bytes are written; a missing record 2 is written as blanks and the date.
+// 16). Only those bytes are written, also in a record 2 cut short by the end of the file; a
+// missing record 2 is written as blanks and the date.
 void markReportPrinted(RecordFile& log, ProductivityReportKind kind, std::string_view date,
                        bool blankFlag);
 

@@ -254,7 +254,10 @@ std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head);
 
 // ---- Archives ----
 
-int64_t readArchiveCount(const RecordFile& archive);  // 0 for an empty file
+// The count N of record 1. A file without its header, a negative count and a count beyond the
+// records that follow the header are damaged data (input past end, corrupt data) naming the file,
+// record 1 and the count; a count of 0 is an empty archive.
+int64_t readArchiveCount(const RecordFile& archive);
 ArchiveRecord readArchiveRecord(const RecordFile& archive, int64_t n);
 inline bool isArchiveDescription(const ArchiveRecord& record) { return record.isDescription(); }
 
@@ -302,6 +305,9 @@ int64_t appendDescriptionLines(RecordFile& descriptions, int64_t& count,
 // client's fee chain: the entry at FeeTail gets it as NextClientEntry (written at once), FeeTail
 // becomes it, FeeHead too when it was 0, FeeEntryCount grows by one. Raises FeeRecordCount in
 // `header`. The caller writes the client record and the header. Returns the new record number.
+// The counts and pointers in `header` and `client` change only after both writes, so that an
+// append repeated after a failure writes the same records again. A FeeTail past the count fails
+// as damaged data.
 int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client, FeeEntry& entry);
 // Cost entries: at CostRecordCount + 1, linked after the last entry of the chain from CostHead
 // (the client record has no cost tail), CostHead set when it was 0.

@@ -164,4 +164,32 @@ bool frequencySelects(const FrequencySelection& selection, std::string_view bill
   return true;
 }
 
+YesNo AskOk(FieldEditor& editor, int position, char start, bool allowEscape, int answerPosition) {
+  static constexpr std::string_view kPrompt = "OK? (Y/N):";
+  editor.screen().PrintAt(position, kPrompt);
+  FieldSpec field;
+  field.position =
+      answerPosition != 0 ? answerPosition : position + static_cast<int>(kPrompt.size()) + 1;
+  field.allowEscape = allowEscape;
+  std::string answer = start == 0 ? std::string() : std::string(1, start);
+  FieldResult result = editor.AskLetter(field, answer, "YN");
+  if (result.escape) return YesNo::kEscape;
+  if (result.backUp) return YesNo::kBack;
+  return answer == "Y" ? YesNo::kYes : YesNo::kNo;
+}
+
+bool AskPrintAnother(FieldEditor& editor, int position, std::string_view what) {
+  std::string prompt = "PRINT ANOTHER " + std::string(what) + "? (Y/N):";
+  editor.screen().PrintAt(position, prompt);
+  FieldSpec field;
+  field.position = position + static_cast<int>(prompt.size()) + 1;
+  field.allowEscape = true;
+  std::string answer = "N";
+  for (;;) {
+    FieldResult result = editor.AskLetter(field, answer, "YN");
+    if (result.escape) return false;
+    if (!result.left()) return answer == "Y";
+  }
+}
+
 }  // namespace mx

@@ -1,22 +1,16 @@
-// The multi-field prompts the report programs share, built on the field editor: the date entry
-// (month, day and year as three linked fields) and the billing-frequency selection (all clients,
-// one frequency, or all but one frequency).
+// The prompts the programs share, built on the field editor: the date entry (month, day and year
+// as three linked fields), the billing-frequency selection (all clients, one frequency, or all but
+// one frequency), "OK? (Y/N):" and "PRINT ANOTHER ...? (Y/N):".
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "framework/dates.h"
 #include "framework/field_editor.h"
 #include "framework/screen.h"
 
 namespace mx {
-
-// Two digits each.
-struct DateParts {
-  std::string month;
-  std::string day;
-  std::string year;
-};
 
 struct DateEntry {
   DateParts parts;
@@ -47,5 +41,16 @@ FrequencyResult SelectFrequency(FieldEditor& editor, Screen& screen, int positio
 
 // Whether a client with the given billing frequency is taken by the selection.
 bool frequencySelects(const FrequencySelection& selection, std::string_view billingFrequency);
+
+enum class YesNo { kYes, kNo, kBack, kEscape };
+
+// "OK? (Y/N):" at a position code, the answer one blank after it (or at `answerPosition`),
+// starting from `start` (0: empty). Escape only with `allowEscape`.
+YesNo AskOk(FieldEditor& editor, int position, char start = 0, bool allowEscape = true,
+            int answerPosition = 0);
+
+// "PRINT ANOTHER " + `what` + "? (Y/N):" at a position code, the answer one blank after it,
+// default N. True for Y; N and escape give false, back-up asks again.
+bool AskPrintAnother(FieldEditor& editor, int position, std::string_view what);
 
 }  // namespace mx

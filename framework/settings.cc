@@ -1,11 +1,12 @@
 #include "framework/settings.h"
 
 #include <ini.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -42,13 +43,18 @@ std::string upper(std::string s) {
   return s;
 }
 
+// A calendar date MMDDYY: February has 29 days in the years YY divisible by 4 (00 included), as
+// the date prompts accept them.
 bool validDate(const std::string& d) {
   if (d.size() != 6) return false;
   for (char c : d)
     if (c < '0' || c > '9') return false;
   int month = (d[0] - '0') * 10 + (d[1] - '0');
   int day = (d[2] - '0') * 10 + (d[3] - '0');
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  int year = (d[4] - '0') * 10 + (d[5] - '0');
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+  return month != 2 || day < 29 || year % 4 == 0;
 }
 
 std::string withTrailingSeparator(std::string dir) {
@@ -67,6 +73,12 @@ FieldParser int16Field(int Settings::*field, long lo = -32768, long hi = 32767) 
 }
 
 FieldParser colourField(int Settings::*field) { return int16Field(field, 0, 31); }
+
+// A key code of a plain key: 0 stands for the extended keys, so it could never match.
+FieldParser keyField(int Settings::*field) { return int16Field(field, 1, 255); }
+
+// The highest timekeeper, transaction code and category: three-digit numbers from 1.
+FieldParser maximumField(int Settings::*field) { return int16Field(field, 1, 999); }
 
 FieldParser textField(std::string Settings::*field) {
   return [=](Settings& s, const std::string& v) -> std::string {
@@ -110,7 +122,7 @@ const std::map<std::string, FieldParser>& fieldParsers() {
       {"MenuChoice", int16Field(&Settings::menuChoice)},
       {"TodayDate",
        [](Settings& s, const std::string& v) -> std::string {
-         if (!validDate(v)) return "expected a date MMDDYY";
+         if (!validDate(v)) return "expected a calendar date MMDDYY";
          s.todayDate = v;
          return "";
        }},
@@ -118,10 +130,10 @@ const std::map<std::string, FieldParser>& fieldParsers() {
       {"ValueColour", colourField(&Settings::valueColour)},
       {"PromptColour", colourField(&Settings::promptColour)},
       {"BackgroundColour", colourField(&Settings::backgroundColour)},
-      {"KeyBackspace", int16Field(&Settings::keyBackspace)},
-      {"KeyCursorRight", int16Field(&Settings::keyCursorRight)},
-      {"KeyInsert", int16Field(&Settings::keyInsert)},
-      {"KeyEscape", int16Field(&Settings::keyEscape)},
+      {"KeyBackspace", keyField(&Settings::keyBackspace)},
+      {"KeyCursorRight", keyField(&Settings::keyCursorRight)},
+      {"KeyInsert", keyField(&Settings::keyInsert)},
+      {"KeyEscape", keyField(&Settings::keyEscape)},
       {"FiscalYearStartMonth", int16Field(&Settings::fiscalYearStartMonth, 1, 12)},
       {"DataDirectory", directoryField(&Settings::dataDirectory)},
       {"ClientNoun", upperTextField(&Settings::clientNoun)},
@@ -137,9 +149,9 @@ const std::map<std::string, FieldParser>& fieldParsers() {
          return "";
        }},
       {"TimekeeperNoun", upperTextField(&Settings::timekeeperNoun)},
-      {"MaxTimekeeperNumber", int16Field(&Settings::maxTimekeeperNumber)},
-      {"MaxTransactionCode", int16Field(&Settings::maxTransactionCode)},
-      {"MaxCategoryNumber", int16Field(&Settings::maxCategoryNumber)},
+      {"MaxTimekeeperNumber", maximumField(&Settings::maxTimekeeperNumber)},
+      {"MaxTransactionCode", maximumField(&Settings::maxTransactionCode)},
+      {"MaxCategoryNumber", maximumField(&Settings::maxCategoryNumber)},
       {"VerificationListOption",
        [](Settings& s, const std::string& v) -> std::string {
          std::string u = upper(v);
@@ -157,46 +169,84 @@ const std::map<std::string, FieldParser>& fieldParsers() {
   return parsers;
 }
 
+// Reads the file line by line for the parser, counting the lines as the parser does, so that the
+// handler knows the line of the setting it is given.
+struct LineReader {
+  FILE* file = nullptr;
+  int line = 0;
+  int error = 0;  // errno of a failed read
+};
+
+char* readLine(char* buffer, int size, void* stream) {
+  auto* reader = static_cast<LineReader*>(stream);
+  char* got = std::fgets(buffer, size, reader->file);
+  if (got) {
+    ++reader->line;
+  } else if (std::ferror(reader->file)) {
+    reader->error = errno;
+  }
+  return got;
+}
+
 struct ParseState {
+  std::string path;
+  LineReader reader;
   LoadedSettings result;
-  std::string error;  // the first bad field, with its value
-  bool archiveGiven = false;
-  bool todayGiven = false;
+  int errorLine = 0;  // the first bad field: its line and what is wrong with it
+  std::string error;
+  std::map<std::string, int> lineOfName;  // where each name was first given
 };
 
 int onSetting(void* user, const char* /*section*/, const char* name, const char* value) {
   auto* state = static_cast<ParseState*>(user);
+  int line = state->reader.line;
+  std::string where = state->path + ":" + std::to_string(line) + ": warning: ";
   const auto& parsers = fieldParsers();
   auto it = parsers.find(name);
   if (it == parsers.end()) {
-    state->result.warnings.push_back(std::string("unknown setting ") + name + " ignored");
+    state->result.warnings.push_back(where + "unknown setting " + name + " ignored");
     return 1;
   }
-  std::string problem = it->second(state->result.settings, trim(value));
-  if (!problem.empty()) {
-    state->error = std::string("field ") + name + " = \"" + value + "\": " + problem;
-    return 0;
+  auto [first, isNew] = state->lineOfName.emplace(it->first, line);
+  if (!isNew) {
+    state->result.warnings.push_back(where + it->first + " given again (first on line " +
+                                     std::to_string(first->second) + "); line " +
+                                     std::to_string(line) + " is used");
   }
-  if (it->first == "ArchiveDirectory") state->archiveGiven = true;
-  if (it->first == "TodayDate") state->todayGiven = true;
-  return 1;
+  std::string problem = it->second(state->result.settings, trim(value));
+  if (!problem.empty() && state->errorLine == 0) {
+    state->errorLine = line;
+    state->error = std::string("field ") + name + " = \"" + value + "\": " + problem;
+  }
+  return problem.empty() ? 1 : 0;
 }
 
 }  // namespace
 
 LoadedSettings loadSettings(const std::string& path, const std::string& today) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throw SettingsError(path + ": is a directory, not a settings file");
   FILE* file = std::fopen(path.c_str(), "r");
   if (!file) throw SettingsError(path + ": cannot open settings file: " + std::strerror(errno));
+  // Every line is a setting of its own: an indented line must not continue the one before.
+  ini_allow_multiline = false;
   ParseState state;
-  int line = ini_parse_file(file, onSetting, &state);
+  state.path = path;
+  state.reader.file = file;
+  int line = ini_parse_stream(readLine, &state.reader, onSetting, &state);
   std::fclose(file);
+  if (state.reader.error != 0) {
+    throw SettingsError(path + ": cannot read settings file: " + std::strerror(state.reader.error));
+  }
   if (line != 0) {
-    std::string what = state.error.empty() ? "not a Name = Value line" : state.error;
+    // The parser reports the first bad line: a field of ours, or a line it cannot read.
+    std::string what = state.errorLine == line ? state.error : "not a Name = Value line";
     throw SettingsError(path + ":" + std::to_string(line) + ": " + what);
   }
   Settings& s = state.result.settings;
-  if (!state.archiveGiven) s.archiveDirectory = s.dataDirectory;
-  if (!state.todayGiven) s.todayDate = today;
+  if (state.lineOfName.count("ArchiveDirectory") == 0) s.archiveDirectory = s.dataDirectory;
+  if (state.lineOfName.count("TodayDate") == 0) s.todayDate = today;
   return state.result;
 }
 
@@ -286,11 +336,21 @@ bool decodeControlString(const std::string& text, std::string& out) {
     }
     if (++i >= text.size()) return false;
     switch (text[i]) {
-      case 'e': out += '\x1b'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 'f': out += '\f'; break;
-      case '\\': out += '\\'; break;
+      case 'e':
+        out += '\x1b';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case '\\':
+        out += '\\';
+        break;
       case 'x': {
         if (i + 2 >= text.size()) return false;
         unsigned v = 0;
@@ -367,6 +427,7 @@ DataFileNames buildDataFileNames(const Settings& settings, const std::string& nn
   f.feeVerification = d + "qvfver" + nn + ".dta";
   f.costVerification = d + "qvever" + nn + ".dta";
   f.adjustmentVerification = "qvaver" + nn + ".dta";
+  f.updateJournal = d + "qvjrnl" + nn + ".dta";
   return f;
 }
 

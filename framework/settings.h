@@ -48,11 +48,14 @@ struct SettingsError : std::runtime_error {
 
 struct LoadedSettings {
   Settings settings;
-  std::vector<std::string> warnings;  // unknown names and the like: reported, not fatal
+  // Unknown and repeated names: reported ("file:line: warning: ..."), not fatal.
+  std::vector<std::string> warnings;
 };
 
-// Reads the file; fields it does not name keep their defaults. TodayDate falls back to `today`
-// (MMDDYY) when the file has none. Throws SettingsError.
+// Reads the file; fields it does not name keep their defaults, a name given twice takes its last
+// value. TodayDate falls back to `today` (MMDDYY) when the file has none. Throws SettingsError
+// for a file that cannot be read (or a directory), a line that is not Name = Value, and a value
+// outside its field's range.
 LoadedSettings loadSettings(const std::string& path, const std::string& today);
 
 // The settings as a settings file that loadSettings reads back to the same values (control
@@ -106,6 +109,7 @@ struct DataFileNames {
   // per-terminal work and verification files
   std::string sortWork, orderKey, writeOffVerification, productivityWork;
   std::string writeUpVerification, feeVerification, costVerification, adjustmentVerification;
+  std::string updateJournal;  // the rollback journal of this terminal's update units
 };
 DataFileNames buildDataFileNames(const Settings& settings, const std::string& suffix);
 

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iostream>
+#include <sstream>
 
 #include "framework/curses_terminal.h"
 #include "framework/key_script.h"
-#include "framework/virtual_terminal.h"
+#include "framework/update_unit.h"
 #include "framework/virtual_terminal.h"
 
 namespace mx {
@@ -62,6 +62,8 @@ void StartProgram(Shell& shell, const ProgramBody& program) {
   ErrorTrap& trap = shell.trap();
   trap.InstallErrorTrap();
   try {
+    // An update that a crash cut off is undone before anything reads the files.
+    trap.run(framework_location::kRollBackJournals, [&] { RollBackJournalsAtStartUp(shell); });
     program(shell);
   } catch (const Failure& failure) {
     // Raised outside a guarded step: nothing to repeat, so even a device condition ends here.
@@ -138,7 +140,7 @@ int runProgramMain(int argc, char** argv, const std::string& programName,
     return 2;
   }
   for (const std::string& warning : loaded.warnings)
-    std::cerr << programName << ": " << settingsPath << ": warning: " << warning << "\n";
+    std::cerr << programName << ": " << warning << "\n";
   if (choice != INT_MIN) loaded.settings.menuChoice = choice;
   std::string absoluteSettings = std::filesystem::absolute(settingsPath).string();
   if (!keysPath.empty())

@@ -1,13 +1,13 @@
 // mxsub: the menu program. Started with the installation's settings file; every program it
 // starts returns here through ReturnToMenu.
-#include <CLI/CLI.hpp>
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <unistd.h>
 
 #include "framework/curses_terminal.h"
 #include "framework/shell.h"
@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
 
   if (const char* previousBlock = std::getenv(kBlockVariable)) {
     if (settingsPath == previousBlock) {
-      if (const char* installation = std::getenv(kInstallationVariable)) settingsPath = installation;
+      if (const char* installation = std::getenv(kInstallationVariable))
+        settingsPath = installation;
     }
     ::unlink(previousBlock);
     ::unsetenv(kBlockVariable);
@@ -61,12 +62,12 @@ int main(int argc, char** argv) {
     std::cerr << "mxsub: " << e.what() << "\n";
     return 2;
   }
-  for (const std::string& warning : block.warnings)
-    std::cerr << "mxsub: " << settingsPath << ": warning: " << warning << "\n";
+  for (const std::string& warning : block.warnings) std::cerr << "mxsub: " << warning << "\n";
 
   std::vector<mx::menu::MenuFunction> functions = mx::menu::menuFunctions(block.settings);
   std::vector<bool> available;
-  for (const auto& f : functions) available.push_back(mx::siblingExecutable(f.program) != f.program);
+  for (const auto& f : functions)
+    available.push_back(mx::siblingExecutable(f.program) != f.program);
 
   std::optional<size_t> chosen;
   {
@@ -89,8 +90,9 @@ int main(int argc, char** argv) {
   ::setenv(kBlockVariable, blockPath.c_str(), 1);
   std::string program = mx::siblingExecutable(f.program);
   std::string choice = std::to_string(f.choice);
-  char* args[] = {program.data(), const_cast<char*>("--settings"), blockPath.data(),
-                  const_cast<char*>("--choice"), choice.data(), nullptr};
+  char* args[] = {program.data(),   const_cast<char*>("--settings"),
+                  blockPath.data(), const_cast<char*>("--choice"),
+                  choice.data(),    nullptr};
   ::execvp(program.c_str(), args);
   std::cerr << "mxsub: cannot start " << program << ": " << std::strerror(errno) << "\n";
   ::unlink(blockPath.c_str());

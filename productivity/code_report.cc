@@ -9,6 +9,7 @@
 #include "datafiles/productivity_history.h"
 #include "datafiles/record_file.h"
 #include "framework/error_trap.h"
+#include "framework/prompts.h"
 #include "productivity/productivity_dialog.h"
 
 namespace mx::productivity {
@@ -270,7 +271,8 @@ void CodeReportFunction(Shell& shell, CodeKind kind) {
     RunCodeReport(shell, output, options);
     output.FinishReport();
     shell.screen().ClearScreen();
-    if (!AskPrintAnother(shell, "PRINT ANOTHER REPORT? (Y/N):", 1829)) return;
+    FieldEditor editor(shell.screen(), shell.settings());
+    if (!AskPrintAnother(editor, 1800, "REPORT")) return;
   }
 }
 

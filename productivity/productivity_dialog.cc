@@ -1,63 +1,22 @@
 #include "productivity/productivity_dialog.h"
 
-#include <cmath>
-
-#include "framework/field_editor.h"
-#include "framework/prompts.h"
+#include "framework/dialog.h"
 
 namespace mx::productivity {
 
 namespace {
 
-std::string digitsText(long value, size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), '0');
-  return text;
-}
-
-std::string rightAligned(long value, size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
-DateParts dateParts(const std::string& mmddyy) {
-  // "MM/DD/YY" or "MMDDYY"
-  if (mmddyy.size() >= 8 && mmddyy[2] == '/')
-    return {mmddyy.substr(0, 2), mmddyy.substr(3, 2), mmddyy.substr(6, 2)};
-  std::string d = mmddyy + "000000";
-  return {d.substr(0, 2), d.substr(2, 2), d.substr(4, 2)};
-}
-
-FieldSpec numberField(int position, float length, const std::string& value, double minimum,
-                      double maximum) {
-  FieldSpec f;
-  f.position = position;
-  f.type = kTypeN;
-  f.length = length;
-  f.value = value;
-  f.minimum = minimum;
-  f.maximum = maximum;
-  return f;
-}
-
-FieldSpec letterField(int position) {
-  FieldSpec f;
-  f.position = position;
-  return f;
-}
-
 constexpr const char* kWideNote1 =
     "Because this report is more than 80 columns wide, it will not be as";
 constexpr const char* kWideNote2 = "readable when it is displayed on the screen.";
 
-class Dialog {
+class ProductivityDialog {
  public:
-  Dialog(Shell& shell, ReportOutput& output, ProductivityOptions& options,
-         const FiscalYear& fiscalYear, const std::string& periodNote)
+  ProductivityDialog(Shell& shell, ReportOutput& output, ProductivityOptions& options,
+                     const FiscalYear& fiscalYear, const std::string& periodNote)
       : screen_(shell.screen()),
         settings_(shell.settings()),
-        editor_(shell.screen(), shell.settings()),
+        fields_(shell.screen(), shell.settings()),
         output_(output),
         o_(options),
         fiscalYear_(fiscalYear),
@@ -66,7 +25,11 @@ class Dialog {
         nounLength_(static_cast<int>(noun_.size())),
         maximum_(maximumNumber(settings_, options.countBy)) {}
 
-  DialogOutcome Run();
+  DialogOutcome Run() {
+    DrawScreen();
+    Dialog dialog(screen_, Questions());
+    return dialog.Run() == DialogEnd::kDone ? DialogOutcome::kRun : DialogOutcome::kMenu;
+  }
 
  private:
   enum Step {
@@ -89,11 +52,11 @@ class Dialog {
   bool comparisonAsked() const { return byTimekeeper() && o_.reportType != 'B'; }
   void DrawScreen();
   void ShowWidth();
-  Step Ask(Step step, bool& done, DialogOutcome& outcome);
+  std::vector<Question> Questions();
 
   Screen& screen_;
   const Settings& settings_;
-  FieldEditor editor_;
+  DialogFields fields_;
   ReportOutput& output_;
   ProductivityOptions& o_;
   const FiscalYear& fiscalYear_;
@@ -103,13 +66,13 @@ class Dialog {
   int maximum_;
 };
 
-void Dialog::DrawScreen() {
+void ProductivityDialog::DrawScreen() {
   screen_.ClearScreen();
   screen_.DrawTitleFrame("< " + noun_ + " PRODUCTIVITY REPORT >");
   if (!periodNote_.empty()) screen_.PrintValueAt(2400, periodNote_);
 }
 
-void Dialog::ShowWidth() {
+void ProductivityDialog::ShowWidth() {
   int width = reportWidth(chosenMonths(o_, fiscalYear_.startMonth()).count());
   if (output_.options().printerReady()) width += settings_.printerLeftMargin;
   screen_.PrintAt(1840, "REPORT WIDTH: ");
@@ -125,156 +88,75 @@ void Dialog::ShowWidth() {
   }
 }
 
-DialogOutcome Dialog::Run() {
-  DrawScreen();
-  Step step = kDestination;
-  bool done = false;
-  DialogOutcome outcome = DialogOutcome::kRun;
-  while (!done) step = Ask(step, done, outcome);
-  return outcome;
-}
-
-Dialog::Step Dialog::Ask(Step step, bool& done, DialogOutcome& outcome) {
-  switch (step) {
-    case kDestination: {
-      ReportOutput::DialogResult r = output_.ChooseDestination(400, false, true);
-      if (r.escape) {
-        done = true;
-        outcome = DialogOutcome::kMenu;
-        return step;
-      }
-      return kDate;
-    }
-    case kDate: {
-      screen_.PrintAt(600, "REPORT DATE:");
-      DateEntry date = EnterDate(editor_, screen_, 613, dateParts(o_.reportDate));
-      if (date.backUp) return kDestination;
-      o_.reportDate = date.text;
-      return kBeginningMonth;
-    }
-    case kBeginningMonth: {
-      screen_.PrintAt(800, "BEGINNING REPORTING MONTH: ");
-      FieldResult r =
-          editor_.EditField(numberField(827, 2, digitsText(o_.beginningMonth, 2), 1, 12));
-      if (r.backUp) return kDate;
-      o_.beginningMonth = static_cast<int>(r.scaled);
-      return kEndingMonth;
-    }
-    case kEndingMonth: {
-      screen_.PrintAt(840, "ENDING REPORTING MONTH: ");
-      FieldResult r = editor_.EditField(numberField(864, 2, digitsText(o_.endingMonth, 2), 1, 12));
-      if (r.backUp) return kBeginningMonth;
-      int ending = static_cast<int>(r.scaled);
-      int start = fiscalYear_.startMonth();
-      if (monthIndex(ending, start) < monthIndex(o_.beginningMonth, start)) {
-        screen_.Bell();
-        return kEndingMonth;
-      }
-      o_.endingMonth = ending;
-      ShowWidth();
-      return kBeginningNumber;
-    }
-    case kBeginningNumber: {
-      screen_.PrintAt(1000, "BEGINNING " + noun_ + ":");
-      FieldResult r = editor_.EditField(
-          numberField(1012 + nounLength_, 3, rightAligned(o_.beginningNumber, 3), 1, maximum_));
-      if (r.backUp) return kEndingMonth;
-      o_.beginningNumber = static_cast<int>(r.scaled);
-      return kEndingNumber;
-    }
-    case kEndingNumber: {
-      screen_.PrintAt(1040, "ENDING " + noun_ + ":");
-      FieldResult r = editor_.EditField(numberField(
-          1049 + nounLength_, 3, rightAligned(o_.endingNumber, 3), o_.beginningNumber, maximum_));
-      if (r.backUp) return kBeginningNumber;
-      o_.endingNumber = static_cast<int>(r.scaled);
-      return byTimekeeper() ? kBeginningLevel : kType;
-    }
-    case kBeginningLevel: {
-      screen_.PrintAt(1100, "BEGINNING " + noun_ + " LEVEL:");
-      FieldResult r = editor_.EditField(
-          numberField(1118 + nounLength_, 1, std::to_string(o_.beginningLevel), 1, 9));
-      if (r.backUp) return kEndingNumber;
-      o_.beginningLevel = static_cast<int>(r.scaled);
-      return kEndingLevel;
-    }
-    case kEndingLevel: {
-      screen_.PrintAt(1140, "ENDING " + noun_ + " LEVEL:");
-      FieldResult r = editor_.EditField(
-          numberField(1155 + nounLength_, 1, std::to_string(o_.endingLevel), o_.beginningLevel, 9));
-      if (r.backUp) return kBeginningLevel;
-      o_.endingLevel = static_cast<int>(r.scaled);
-      return kType;
-    }
-    case kType: {
-      screen_.PrintAt(1200, "PRINT BILLED, WORKED OR COMBINED REPORT? (B/W/C): ");
-      std::string answer(1, o_.reportType);
-      FieldResult r = editor_.AskLetter(letterField(1250), answer, "BWC");
-      if (r.backUp) return byTimekeeper() ? kEndingLevel : kEndingNumber;
-      o_.reportType = answer[0];
-      return kOnePerPage;
-    }
-    case kOnePerPage: {
-      screen_.PrintAt(1400, "PRINT ONE " + noun_ + " PER PAGE? (Y/N):");
-      std::string answer(1, o_.onePerPage);
-      FieldResult r = editor_.AskLetter(letterField(1428 + nounLength_), answer, "YN");
-      if (r.backUp) return kType;
-      o_.onePerPage = answer[0];
-      if (!comparisonAsked()) {
-        screen_.ClearLine(1600, 80);
-        return kConfirm;
-      }
-      return kCompare;
-    }
-    case kCompare: {
-      screen_.PrintAt(1600, "COMPARE TO RECOMMENDED HOURS? (Y/N):");
-      std::string answer(1, o_.compare);
-      FieldResult r = editor_.AskLetter(letterField(1637), answer, "YN");
-      if (r.backUp) return kOnePerPage;
-      o_.compare = answer[0];
-      if (o_.compare != 'Y') {
-        screen_.ClearLine(1640, 40);
-        return kConfirm;
-      }
-      return kRecommended;
-    }
-    case kRecommended: {
-      screen_.PrintAt(1640, "RECOMMENDED HOURS PER MONTH:");
-      FieldSpec f;
-      f.position = 1669;
-      f.type = kTypeAD;
-      f.length = 6.2f;
-      f.value = std::to_string(static_cast<long>(o_.recommendedHours));
-      FieldResult r = editor_.EditField(f);
-      if (r.backUp) return kCompare;
-      o_.recommendedHours = r.scaled;
-      return kConfirm;
-    }
-    case kConfirm: {
-      screen_.PrintAt(1800, "OK? (Y/N):");
-      std::string answer;
-      FieldSpec f = letterField(1811);
-      f.allowEscape = true;
-      FieldResult r = editor_.AskLetter(f, answer, "YN");
-      if (r.escape) {
-        done = true;
-        outcome = DialogOutcome::kMenu;
-        return step;
-      }
-      if (r.backUp) {
-        if (!comparisonAsked()) return kOnePerPage;
-        return o_.compare == 'Y' ? kRecommended : kCompare;
-      }
-      if (answer == "Y") {
-        done = true;
-        outcome = DialogOutcome::kRun;
-        return step;
-      }
-      DrawScreen();  // N: all over again, the answers as defaults
-      return kDestination;
-    }
-  }
-  return step;
+std::vector<Question> ProductivityDialog::Questions() {
+  // Months are shown with a leading zero, the other numbers with blanks.
+  const WholeNumber month{kTypeN, 2, 1, 12, '0'};
+  return {
+      Question(kDestination).asks([this] { return AskDestination(output_, 400, false, true); }),
+      Question(kDate).asks(
+          [this] { return fields_.Date(600, "REPORT DATE:", 613, o_.reportDate); }),
+      Question(kBeginningMonth).asks([this, month] {
+        return fields_.Number(800, "BEGINNING REPORTING MONTH: ", 827, o_.beginningMonth, month);
+      }),
+      // The ending month may not lie before the beginning month in the fiscal year.
+      Question(kEndingMonth).asks([this, month] {
+        int ending = o_.endingMonth;
+        Flow flow = fields_.Number(840, "ENDING REPORTING MONTH: ", 864, ending, month);
+        if (!flow.answered()) return flow;
+        int start = fiscalYear_.startMonth();
+        if (monthIndex(ending, start) < monthIndex(o_.beginningMonth, start)) {
+          screen_.Bell();
+          return Flow::Again();
+        }
+        o_.endingMonth = ending;
+        ShowWidth();
+        return flow;
+      }),
+      Question(kBeginningNumber).asks([this] {
+        return fields_.Number(1000, "BEGINNING " + noun_ + ":", 1012 + nounLength_,
+                              o_.beginningNumber, {kTypeN, 3, 1, double(maximum_)});
+      }),
+      Question(kEndingNumber).asks([this] {
+        return fields_.Number(1040, "ENDING " + noun_ + ":", 1049 + nounLength_, o_.endingNumber,
+                              {kTypeN, 3, double(o_.beginningNumber), double(maximum_)});
+      }),
+      Question(kBeginningLevel).onlyWhen([this] { return byTimekeeper(); }).asks([this] {
+        return fields_.Number(1100, "BEGINNING " + noun_ + " LEVEL:", 1118 + nounLength_,
+                              o_.beginningLevel, {kTypeN, 1, 1, 9});
+      }),
+      Question(kEndingLevel).onlyWhen([this] { return byTimekeeper(); }).asks([this] {
+        return fields_.Number(1140, "ENDING " + noun_ + " LEVEL:", 1155 + nounLength_,
+                              o_.endingLevel, {kTypeN, 1, double(o_.beginningLevel), 9});
+      }),
+      Question(kType).asks([this] {
+        return fields_.Letter(1200, "PRINT BILLED, WORKED OR COMBINED REPORT? (B/W/C): ", 1250,
+                              o_.reportType, "BWC");
+      }),
+      Question(kOnePerPage).asks([this] {
+        return fields_.Letter(1400, "PRINT ONE " + noun_ + " PER PAGE? (Y/N):", 1428 + nounLength_,
+                              o_.onePerPage, "YN");
+      }),
+      Question(kCompare)
+          .onlyWhen([this] { return comparisonAsked(); })
+          .otherwise([this] { screen_.ClearLine(1600, 40); })
+          .asks([this] {
+            return fields_.Letter(1600, "COMPARE TO RECOMMENDED HOURS? (Y/N):", 1637, o_.compare,
+                                  "YN");
+          }),
+      Question(kRecommended)
+          .onlyWhen([this] { return comparisonAsked() && o_.compare == 'Y'; })
+          .otherwise([this] { screen_.ClearLine(1640, 40); })
+          .asks([this] {
+            return fields_.Amount(1640, "RECOMMENDED HOURS PER MONTH:", 1669, o_.recommendedHours,
+                                  6.2f);
+          }),
+      // N: all over again on a fresh screen, the answers as defaults.
+      Question(kConfirm).asks([this] {
+        YesNo ok = AskOk(fields_.editor(), 1800);
+        if (ok == YesNo::kNo) DrawScreen();
+        return flowOf(ok, Flow::To(kDestination));
+      }),
+  };
 }
 
 }  // namespace
@@ -292,8 +174,7 @@ ProductivityOptions defaultProductivityOptions(const Settings& settings, CountBy
                                                int periodMonth) {
   ProductivityOptions o;
   o.countBy = countBy;
-  DateParts today = dateParts(settings.todayDate);
-  o.reportDate = today.month + "/" + today.day + "/" + today.year;
+  o.reportDate = dateText(datePartsOf(settings.todayDate));
   o.beginningMonth = settings.fiscalYearStartMonth;
   o.endingMonth = periodMonth;
   o.beginningNumber = 1;
@@ -304,29 +185,12 @@ ProductivityOptions defaultProductivityOptions(const Settings& settings, CountBy
 DialogOutcome AskProductivityOptions(Shell& shell, ReportOutput& output,
                                      ProductivityOptions& options, const FiscalYear& fiscalYear,
                                      const std::string& periodNote) {
-  Dialog dialog(shell, output, options, fiscalYear, periodNote);
-  return dialog.Run();
+  return ProductivityDialog(shell, output, options, fiscalYear, periodNote).Run();
 }
 
 MonthRange chosenMonths(const ProductivityOptions& options, int fiscalStartMonth) {
   return {monthIndex(options.beginningMonth, fiscalStartMonth),
           monthIndex(options.endingMonth, fiscalStartMonth)};
-}
-
-bool AskPrintAnother(Shell& shell, const std::string& question, int answerPosition) {
-  Screen& screen = shell.screen();
-  FieldEditor editor(screen, shell.settings());
-  screen.PrintAt(1800, question);
-  std::string answer = "N";
-  for (;;) {
-    FieldSpec f;
-    f.position = answerPosition;
-    f.allowEscape = true;
-    FieldResult r = editor.AskLetter(f, answer, "YN");
-    if (r.escape) return false;
-    if (r.backUp) continue;  // nothing before it to go back to
-    return answer == "Y";
-  }
 }
 
 }  // namespace mx::productivity

@@ -31,8 +31,4 @@ DialogOutcome AskProductivityOptions(Shell& shell, ReportOutput& output,
 // The chosen months as fiscal month indexes.
 MonthRange chosenMonths(const ProductivityOptions& options, int fiscalStartMonth);
 
-// "PRINT ANOTHER <what>? (Y/N):" at row 18 with the answer at `answerPosition`, default "N".
-// True for Y; N and Escape give false.
-bool AskPrintAnother(Shell& shell, const std::string& question, int answerPosition);
-
 }  // namespace mx::productivity

@@ -14,6 +14,7 @@
 #include "datafiles/record_file.h"
 #include "datafiles/transactions.h"
 #include "framework/error_trap.h"
+#include "framework/prompts.h"
 #include "productivity/productivity_dialog.h"
 #include "productivity/work_file.h"
 
@@ -197,14 +198,15 @@ void Report::BuildWorkFile() {
 }
 
 void Report::ScanFeeEntries(data::RecordFile& work) {
+  trap_.at(location::kScanFees);
+  data::RecordFile fees(files_.fee, data::FeeEntry::kRecordSize, data::Access::kReadOnly);
   trap_.at(location::kReadFeeCount);
   int64_t feeCount;
   {
     data::ClientIndex index(files_.clientKey, data::IndexKind::kNumber, data::Access::kReadOnly);
-    feeCount = index.header().feeRecordCount();
+    feeCount = index.count(data::IndexCount::kFeeRecordCount, fees);
   }
   trap_.at(location::kScanFees);
-  data::RecordFile fees(files_.fee, data::FeeEntry::kRecordSize, data::Access::kReadOnly);
   PendingAdditions pending(work, o_.endingNumber);
   const int start = fiscalYear_.startMonth();
   const int endingKey = fiscalYear_.key(months_.last);
@@ -548,7 +550,8 @@ void ProductivityReportFunction(Shell& shell, CountBy countBy) {
       MarkPeriodLog(shell, options);
     output.FinishReport({shell.files().productivityWork});
     shell.screen().ClearScreen();
-    if (!AskPrintAnother(shell, "PRINT ANOTHER PRODUCTIVITY REPORT? (Y/N):", 1842)) return;
+    FieldEditor editor(shell.screen(), shell.settings());
+    if (!AskPrintAnother(editor, 1800, "PRODUCTIVITY REPORT")) return;
   }
 }
 

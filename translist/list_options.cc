@@ -52,10 +52,6 @@ int64_t dateKeyOf(const DateParts& date) {
   return yy < 70 ? key + 1000000 : key;
 }
 
-std::string dateText(const DateParts& date) {
-  return date.month + "/" + date.day + "/" + date.year;
-}
-
 std::string slashedDate(std::string_view d) {
   std::string out(8, '/');
   out[0] = d.size() > 0 ? d[0] : ' ';

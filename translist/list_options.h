@@ -69,8 +69,6 @@ double highestClientNumber(int clientKeyDigits, int clientKeyDecimals);
 
 // Century digit + YYMMDD as a number: "1" in front when YY < 70 (the 2000s).
 int64_t dateKeyOf(const DateParts& date);
-// "MM/DD/YY".
-std::string dateText(const DateParts& date);
 // "MM/DD/YY" of six characters MMDDYY.
 std::string slashedDate(std::string_view mmddyy);
 

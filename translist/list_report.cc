@@ -235,10 +235,6 @@ class ListRun {
 
   void OpenFiles() {
     trap_.run(location::kOpenListFiles, [&] {
-      data::ClientIndex index(files_.clientKey, data::IndexKind::kNumber, data::Access::kReadOnly);
-      wipCount_ = o_.fee() ? index.header().feeRecordCount() : index.header().costRecordCount();
-    });
-    trap_.run(location::kOpenListFiles, [&] {
       if (o_.readsWip()) wip_ = Open(o_.fee() ? files_.fee : files_.cost, o_.fee() ? 74 : 65);
       if (o_.readsArchive()) archive_ = Open(o_.fee() ? files_.feeArchive : files_.costArchive, 77);
       if (o_.detail() && o_.printDescriptions == 'Y') {
@@ -252,6 +248,14 @@ class ListRun {
       if (o_.transferred() || (o_.detail() && o_.printClientName == 'Y'))
         master_ = Open(files_.clientMaster, 710);
     });
+    if (wip_.isOpen())
+      wipCount_ = trap_.run(location::kReadIndexHeader, [&] {
+        data::ClientIndex index(files_.clientKey, data::IndexKind::kNumber,
+                                data::Access::kReadOnly);
+        return index.count(
+            o_.fee() ? data::IndexCount::kFeeRecordCount : data::IndexCount::kCostRecordCount,
+            wip_);
+      });
     if (archive_.isOpen())
       archiveCount_ =
           trap_.run(location::kReadArchiveCount, [&] { return data::readArchiveCount(archive_); });

@@ -8,7 +8,7 @@
 #include "datafiles/client.h"
 #include "datafiles/code_tables.h"
 #include "datafiles/transactions.h"
-#include "framework/field_editor.h"
+#include "framework/dialog.h"
 #include "translist/list_options.h"
 #include "translist/list_report.h"
 #include "translist/recap_calendar.h"
@@ -34,110 +34,55 @@ class RecapDialog {
   RecapDialog(Shell& shell, ReportOutput& output, RecapOptions& options)
       : screen_(shell.screen()),
         settings_(shell.settings()),
-        editor_(shell.screen(), shell.settings()),
+        fields_(shell.screen(), shell.settings()),
         output_(output),
         o_(options) {}
 
   RecapDialogOutcome Run() {
     screen_.ClearScreen();
     screen_.DrawTitleFrame("< RECAP OF HOURS REPORT >");
-    enum Step { kDestination, kBeginDate, kEndDate, kBeginKeeper, kEndKeeper, kConfirm, kDone };
-    int step = kDestination;
-    const std::string& noun = settings_.timekeeperNoun;
-    int length = static_cast<int>(noun.size());
-    while (step != kDone) {
-      switch (step) {
-        case kDestination: {
-          ReportOutput::DialogResult d = output_.ChooseDestination(400, false, true);
-          if (d.escape) return RecapDialogOutcome::kMenu;
-          step = kBeginDate;
-          break;
-        }
-        case kBeginDate: {
-          screen_.ClearLine(600, 40);
-          screen_.PrintAt(600, "BEGINNING DATE:");
-          DateEntry d = EnterDate(editor_, screen_, 616, o_.beginDate);
-          if (d.backUp) {
-            step = kDestination;
-            break;
-          }
-          o_.beginDate = d.parts;
-          step = kEndDate;
-          break;
-        }
-        case kEndDate: {
-          screen_.ClearLine(640, 40);
-          screen_.PrintAt(640, "ENDING DATE:");
-          DateEntry d = EnterDate(editor_, screen_, 653, o_.endDate);
-          if (d.backUp) {
-            step = kBeginDate;
-            break;
-          }
-          int64_t days = daysInRange(calendarOf(o_.beginDate), calendarOf(d.parts));
-          if (days < 1 || days > kMaxRecapDays) {
-            screen_.Bell();
-            o_.endDate = d.parts;
-            break;  // the ending date again
-          }
-          o_.endDate = d.parts;
-          step = kBeginKeeper;
-          break;
-        }
-        case kBeginKeeper:
-          step = Number(800, "BEGINNING " + noun + ":", 812 + length, o_.beginTimekeeper, 1)
-                     ? kEndKeeper
-                     : kEndDate;
-          break;
-        case kEndKeeper:
-          step = Number(840, "ENDING " + noun + ":", 849 + length, o_.endTimekeeper,
-                        o_.beginTimekeeper)
-                     ? kConfirm
-                     : kBeginKeeper;
-          break;
-        case kConfirm: {
-          screen_.ClearLine(1000, 80);
-          screen_.PrintAt(1000, "OK? (Y/N):");
-          FieldSpec f;
-          f.position = 1011;
-          f.allowEscape = true;
-          std::string answer;
-          FieldResult r = editor_.AskLetter(f, answer, "YN");
-          if (r.escape) return RecapDialogOutcome::kMenu;
-          if (r.backUp) {
-            step = kEndKeeper;
-          } else if (answer == "Y") {
-            step = kDone;
-          } else {
-            step = kDestination;
-          }
-          break;
-        }
-      }
-    }
-    return RecapDialogOutcome::kRun;
+    Dialog dialog(screen_, Questions());
+    return dialog.Run() == DialogEnd::kDone ? RecapDialogOutcome::kRun : RecapDialogOutcome::kMenu;
   }
 
  private:
-  // False on back-up.
-  bool Number(int promptAt, const std::string& prompt, int answerAt, int& value, int minimum) {
-    screen_.ClearLine(promptAt, 40);
-    screen_.PrintAt(promptAt, prompt);
-    FieldSpec f;
-    f.position = answerAt;
-    f.type = kTypeAD;
-    f.length = 3;
-    f.value = std::to_string(value);
-    f.minimum = minimum;
-    f.maximum = settings_.maxTimekeeperNumber;
-    FieldResult r = editor_.EditField(f);
-    if (r.backUp) return false;
-    value = static_cast<int>(r.scaled);
-    return true;
+  enum Step { kDestination, kBeginDate, kEndDate, kBeginKeeper, kEndKeeper, kConfirm };
+
+  std::vector<Question> Questions() {
+    const std::string& noun = settings_.timekeeperNoun;
+    const int length = static_cast<int>(noun.size());
+    return {
+        Question(kDestination).asks([this] { return AskDestination(output_, 400, false, true); }),
+        Question(kBeginDate).at({600, 40}).asks([this] {
+          return fields_.Date(600, "BEGINNING DATE:", 616, o_.beginDate);
+        }),
+        // The range holds 1 to kMaxRecapDays days; another ending date is asked again.
+        Question(kEndDate).at({640, 40}).asks([this] {
+          Flow flow = fields_.Date(640, "ENDING DATE:", 653, o_.endDate);
+          if (!flow.answered()) return flow;
+          int64_t days = daysInRange(calendarOf(o_.beginDate), calendarOf(o_.endDate));
+          if (days >= 1 && days <= kMaxRecapDays) return flow;
+          screen_.Bell();
+          return Flow::Again();
+        }),
+        Question(kBeginKeeper).at({800, 40}).asks([this, noun, length] {
+          return fields_.Number(800, "BEGINNING " + noun + ":", 812 + length, o_.beginTimekeeper,
+                                {kTypeAD, 3, 1, double(settings_.maxTimekeeperNumber)});
+        }),
+        Question(kEndKeeper).at({840, 40}).asks([this, noun, length] {
+          return fields_.Number(
+              840, "ENDING " + noun + ":", 849 + length, o_.endTimekeeper,
+              {kTypeAD, 3, double(o_.beginTimekeeper), double(settings_.maxTimekeeperNumber)});
+        }),
+        Question(kConfirm).at({1000, 80}).asks([this] {
+          return flowOf(AskOk(fields_.editor(), 1000), Flow::To(kDestination));
+        }),
+    };
   }
 
   Screen& screen_;
   const Settings& settings_;
-  FieldEditor editor_;
+  DialogFields fields_;
   ReportOutput& output_;
   RecapOptions& o_;
 };
@@ -175,9 +120,9 @@ class RecapRun {
     out_.SetHeading("MIRVALEX RECAP OF HOURS REPORT", slashedDate(settings_.todayDate), 72);
     out_.OpenReportOutput();
     trap_.run(location::kOpenRecapFiles, [&] {
-      data::ClientIndex index(files_.clientKey, data::IndexKind::kNumber, data::Access::kReadOnly);
-      feeCount_ = index.header().feeRecordCount();
       fee_ = data::RecordFile(files_.fee, 74, data::Access::kReadOnly);
+      data::ClientIndex index(files_.clientKey, data::IndexKind::kNumber, data::Access::kReadOnly);
+      feeCount_ = index.count(data::IndexCount::kFeeRecordCount, fee_);
       timekeepers_ = data::RecordFile(files_.timekeeper, 60, data::Access::kReadOnly);
     });
     int first = std::max(o_.beginTimekeeper, 0);

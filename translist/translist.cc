@@ -1,6 +1,6 @@
 #include "translist/translist.h"
 
-#include "framework/field_editor.h"
+#include "framework/prompts.h"
 #include "framework/report_output.h"
 #include "translist/list_dialog.h"
 #include "translist/list_report.h"
@@ -10,21 +10,11 @@ namespace mx::translist {
 
 namespace {
 
-// "PRINT ANOTHER ...? (Y/N):" on a cleared screen; true for Y.
-bool AskAnother(Shell& shell, int promptAt, const std::string& prompt, int answerAt) {
-  Screen& screen = shell.screen();
-  screen.ClearScreen();
-  screen.PrintAt(promptAt, prompt);
-  FieldEditor editor(screen, shell.settings());
-  FieldSpec f;
-  f.position = answerAt;
-  f.allowEscape = true;
-  std::string answer = "N";
-  for (;;) {
-    FieldResult r = editor.AskLetter(f, answer, "YN");
-    if (r.escape) return false;
-    if (!r.left()) return answer == "Y";
-  }
+// "PRINT ANOTHER " + `what` + "? (Y/N):" on a cleared screen; true for Y.
+bool AskAnother(Shell& shell, int position, std::string_view what) {
+  shell.screen().ClearScreen();
+  FieldEditor editor(shell.screen(), shell.settings());
+  return AskPrintAnother(editor, position, what);
 }
 
 void RunLists(Shell& shell, const Tuning& tuning) {
@@ -34,7 +24,7 @@ void RunLists(Shell& shell, const Tuning& tuning) {
   for (;;) {
     if (AskListOptions(shell, output, options) == DialogOutcome::kMenu) return;
     RunTransactionList(shell, output, options, tuning.sort);
-    if (!AskAnother(shell, 2000, "PRINT ANOTHER LIST? (Y/N):", 2027)) return;
+    if (!AskAnother(shell, 2000, "LIST")) return;
   }
 }
 
@@ -44,7 +34,7 @@ void RunRecaps(Shell& shell) {
   for (;;) {
     if (AskRecapOptions(shell, output, options) == RecapDialogOutcome::kMenu) return;
     RunRecapOfHours(shell, output, options);
-    if (!AskAnother(shell, 1700, "PRINT ANOTHER REPORT? (Y/N):", 1729)) return;
+    if (!AskAnother(shell, 1700, "REPORT")) return;
   }
 }
 

@@ -146,6 +146,60 @@ TEST(ClientIndexTest, SentinelNeedsNoFileAccess) {
   }
 }
 
+// A damaged header is never read as zero counts: the failure names qvclient.key, record 1 and
+// the field, so that a list never comes out empty without a word.
+TEST(ClientIndexTest, DamagedCountsNameRecordOneAndTheField) {
+  ScratchDir dir;
+  std::string keys = dir.file("qvclient.key");
+  std::string fee = dir.file("qvfee.dta");
+  testing::writeBytes(fee, Bytes(74 * 3, ' '));  // three fee entries
+  auto header = [](const std::string& fees, const std::string& costs) {
+    return RecordBuilder(256, ' ')
+        .text(0, "       0       0")
+        .text(16, fees)
+        .text(24, "       0")
+        .text(32, costs)
+        .bytes();
+  };
+  struct Case {
+    Bytes file;
+    int number;          // 0: the count is read
+    std::string detail;  // or the count it gives
+  };
+  const Case cases[] = {
+      {header("       3", "       0"), 0, "3"},
+      {header("       0", "      -5"), 0, "0"},  // a damaged cost count does not stop a fee pass
+      {header("      -5", "       0"), kBadRecordNumber,
+       "damaged data: record 1 FeeRecordCount \"      -5\" is negative"},
+      {header("       4", "       0"), kInputPastEnd,
+       "input past end: record 1 FeeRecordCount 4 counts more records than the 3 of " + fee},
+      {Bytes{}, kInputPastEnd,
+       "input past end: record 1, the IndexHeader with the record counts, is missing (the file "
+       "holds 0 bytes)"},
+      {Bytes(100, ' '), kInputPastEnd,
+       "input past end: record 1, the IndexHeader with the record counts, is missing (the file "
+       "holds 100 bytes)"},
+  };
+  for (const Case& c : cases) {
+    testing::writeBytes(keys, c.file);
+    try {
+      ClientIndex index(keys, IndexKind::kNumber, Access::kReadOnly);
+      RecordFile fees(fee, 74, Access::kReadOnly);
+      int64_t count = index.count(IndexCount::kFeeRecordCount, fees);
+      EXPECT_EQ(c.number, 0) << c.detail;
+      EXPECT_EQ(std::to_string(count), c.detail);
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), c.number) << f.what();
+      EXPECT_EQ(f.subject(), keys);
+      EXPECT_EQ(f.detail(), c.detail);
+    }
+  }
+  // A negative EntryCount stops a search instead of missing every client.
+  testing::writeBytes(keys, RecordBuilder(256, ' ').text(0, "     -12").bytes());
+  ClientIndex index(keys, IndexKind::kNumber, Access::kReadOnly);
+  EXPECT_EQ(testing::failureOf([&] { index.ReadIndexEntry(1); }), kBadRecordNumber);
+}
+
 TEST(ClientIndexTest, HeaderRewriteKeepsTheOtherBytes) {
   Firm firm(3);
   Bytes before = testing::readBytes(firm.keys);

@@ -155,5 +155,37 @@ TEST(PeriodLogTest, MarkReportPrintedWritesOnlyItsBytes) {
   EXPECT_EQ(testing::readBytes(dir.file("qvlog.dta")), expected);
 }
 
+// A log cut inside record 2: the bytes that exist survive. A date that lies wholly in them is all
+// that is written; one that reaches past the end completes the record with blanks.
+TEST(PeriodLogTest, MarkingALogCutShortKeepsTheBytesThatExist) {
+  struct Case {
+    size_t length;  // of the file as cut
+    ProductivityReportKind kind;
+    size_t dateAt;  // file offset of the date written
+    size_t lengthAfter;
+  };
+  const Case cases[] = {
+      {105, ProductivityReportKind::kByTimekeeper, 70, 105},
+      {105, ProductivityReportKind::kByCategory, 86, 105},
+      {90, ProductivityReportKind::kByCategory, 86, 140},  // the date straddles the end
+      {70, ProductivityReportKind::kByCategory, 86, 140},  // no record 2: blanks and the date
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Bytes image = logBytes("02/05");
+    image.resize(c.length);
+    testing::writeBytes(dir.file("qvlog.dta"), image);
+    {
+      RecordFile log(dir.file("qvlog.dta"), 70, Access::kReadWrite);
+      markReportPrinted(log, c.kind, "02/28/05", false);
+    }
+    Bytes expected = image;
+    expected.resize(c.lengthAfter, ' ');
+    std::string date = "02/28/05";
+    std::copy(date.begin(), date.end(), expected.begin() + long(c.dateAt));
+    EXPECT_EQ(testing::readBytes(dir.file("qvlog.dta")), expected) << c.length;
+  }
+}
+
 }  // namespace
 }  // namespace mx::data

@@ -444,9 +444,44 @@ TEST(ArchiveTest, CountZeroHasNoEntries) {
   EXPECT_EQ(readArchiveCount(archive), 0);
   ArchiveReader reader(archive);
   EXPECT_FALSE(reader.next());
-  testing::writeBytes(dir.file("empty"), {});
-  RecordFile empty(dir.file("empty"), 77, Access::kReadOnly);
-  EXPECT_EQ(readArchiveCount(empty), 0);
+}
+
+// Only a count of 0 makes an empty archive; a missing header, a negative count and a count beyond
+// the file are damaged data naming the archive, record 1 and the count.
+TEST(ArchiveTest, DamagedCountsAreNotAnEmptyArchive) {
+  ScratchDir dir;
+  std::string path = dir.file("qvfarch.dta");
+  Bytes entry = archiveEntry("     1234.01", "     225.00");
+  struct Case {
+    Bytes file;
+    int number;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {Bytes{}, kInputPastEnd,
+       "input past end: record 1, the header with the archive count, is missing (the file holds "
+       "0 bytes)"},
+      {Bytes(40, ' '), kInputPastEnd,
+       "input past end: record 1, the header with the archive count, is missing (the file holds "
+       "40 bytes)"},
+      {testing::concat({RecordBuilder(77).text(0, "      -5").bytes(), entry}), kBadRecordNumber,
+       "damaged data: record 1 archive count \"      -5\" is negative"},
+      {testing::concat({RecordBuilder(77).text(0, "       2").bytes(), entry}), kInputPastEnd,
+       "input past end: record 1 archive count 2 counts more records than the 1 after the "
+       "header"},
+  };
+  for (const Case& c : cases) {
+    testing::writeBytes(path, c.file);
+    RecordFile archive(path, 77, Access::kReadOnly);
+    try {
+      ArchiveReader reader(archive);
+      ADD_FAILURE() << "read: " << c.detail;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), c.number) << f.what();
+      EXPECT_EQ(f.subject(), path);
+      EXPECT_EQ(f.detail(), c.detail);
+    }
+  }
 }
 
 TEST(AppendTest, FeeEntryWithDescriptionLines) {

@@ -51,10 +51,25 @@ TEST_F(SettingsFileTest, MissingFieldsTakeDefaultsAndTodayFromTheClock) {
   EXPECT_EQ(loaded.settings.dataDirectory, "");
 }
 
-TEST_F(SettingsFileTest, UnknownNameIsAWarning) {
-  LoadedSettings loaded = loadSettings(write("SharedWorkArray = 1\n"), "010101");
-  ASSERT_EQ(loaded.warnings.size(), 1u);
-  EXPECT_NE(loaded.warnings[0].find("SharedWorkArray"), std::string::npos);
+TEST_F(SettingsFileTest, UnknownAndRepeatedNamesAreWarningsWithTheirLines) {
+  LoadedSettings loaded = loadSettings(write("SharedWorkArray = 1\n"
+                                             "MaxTimekeeperNumber = 20\n"
+                                             "FirmName = A\n"
+                                             "MaxTimekeeperNumber = 30\n"),
+                                       "010101");
+  EXPECT_EQ(loaded.warnings,
+            (std::vector<std::string>{
+                path_ + ":1: warning: unknown setting SharedWorkArray ignored",
+                path_ + ":4: warning: MaxTimekeeperNumber given again (first on line 2); line 4 "
+                        "is used"}));
+  EXPECT_EQ(loaded.settings.maxTimekeeperNumber, 30);
+}
+
+TEST_F(SettingsFileTest, AnIndentedLineIsASettingOfItsOwn) {
+  // Not a continuation of the firm's name.
+  LoadedSettings loaded = loadSettings(write("FirmName = A\n   MaxCategoryNumber = 5\n"), "010101");
+  EXPECT_EQ(loaded.settings.firmName, "A");
+  EXPECT_EQ(loaded.settings.maxCategoryNumber, 5);
 }
 
 TEST_F(SettingsFileTest, BadValuesNameFileLineAndField) {
@@ -71,6 +86,18 @@ TEST_F(SettingsFileTest, BadValuesNameFileLineAndField) {
       {"ValueColour = 32\n", ":1: field ValueColour"},
       {"BackgroundColour = -1\n", ":1: field BackgroundColour"},
       {"TodayDate = 13012\n", ":1: field TodayDate"},
+      {"TodayDate = 023126\n", ":1: field TodayDate"},  // February 31
+      {"TodayDate = 022927\n", ":1: field TodayDate"},  // 2027 is no leap year
+      {"TodayDate = 043126\n", ":1: field TodayDate"},
+      {"MaxTimekeeperNumber = 0\n", ":1: field MaxTimekeeperNumber"},
+      {"MaxTransactionCode = -1\n", ":1: field MaxTransactionCode"},
+      {"MaxCategoryNumber = 1000\n", ":1: field MaxCategoryNumber"},
+      {"MaxTimekeeperNumber = 32767\n", ":1: field MaxTimekeeperNumber"},
+      {"KeyEscape = 0\n", ":1: field KeyEscape"},
+      {"KeyInsert = 256\n", ":1: field KeyInsert"},
+      // The first bad line is named, not the last.
+      {"MaxCategoryNumber = 0\nMaxTransactionCode = 0\n", ":1: field MaxCategoryNumber"},
+      {"FirmName\nMaxCategoryNumber = 0\n", ":1: not a Name = Value line"},
       {"PrinterNormalCodes = \\q\n", ":1: field PrinterNormalCodes"},
       {"FirmName\n", ":1: not a Name = Value line"},
   };
@@ -84,8 +111,26 @@ TEST_F(SettingsFileTest, BadValuesNameFileLineAndField) {
   }
 }
 
-TEST_F(SettingsFileTest, MissingFileIsAnError) {
+TEST_F(SettingsFileTest, TheEdgesOfTheRangesAreAccepted) {
+  Settings s = loadSettings(write("MaxTimekeeperNumber = 1\nMaxTransactionCode = 999\n"
+                                  "KeyEscape = 255\nTodayDate = 022928\n"),
+                            "010101")
+                   .settings;
+  EXPECT_EQ(s.maxTimekeeperNumber, 1);
+  EXPECT_EQ(s.maxTransactionCode, 999);
+  EXPECT_EQ(s.keyEscape, 255);
+  EXPECT_EQ(s.todayDate, "022928");
+}
+
+TEST_F(SettingsFileTest, AMissingFileOrADirectoryIsAnError) {
   EXPECT_THROW(loadSettings(path_ + ".absent", "010101"), SettingsError);
+  std::string dir = ::testing::TempDir();
+  try {
+    loadSettings(dir, "010101");
+    ADD_FAILURE() << "a directory accepted";
+  } catch (const SettingsError& e) {
+    EXPECT_NE(std::string(e.what()).find("is a directory"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(SettingsFileTest, FormattedSettingsReadBackTheSame) {
@@ -106,8 +151,8 @@ TEST_F(SettingsFileTest, FormattedSettingsReadBackTheSame) {
 }
 
 TEST(ShellConstants, TerminalSuffixAndReportName) {
-  const std::pair<int, const char*> cases[] = {{5, "05"}, {0, "00"}, {7, "07"}, {100, "00"},
-                                               {123, "23"}, {-4, "04"}};
+  const std::pair<int, const char*> cases[] = {{5, "05"},   {0, "00"},   {7, "07"},
+                                               {100, "00"}, {123, "23"}, {-4, "04"}};
   for (auto [number, suffix] : cases) EXPECT_EQ(terminalSuffix(number), suffix) << number;
   Settings s;
   s.terminalNumber = 7;
@@ -119,7 +164,7 @@ TEST(ShellConstants, KeyLengthSplitsIntoDigitsAndDecimals) {
     float length;
     int digits, decimals;
   };
-  const Case cases[] = {{6.2f, 6, 2}, {4.0f, 4, 0}, {8.0f, 8, 0}, {12.3f, 12, 3},
+  const Case cases[] = {{6.2f, 6, 2}, {4.0f, 4, 0},   {8.0f, 8, 0},   {12.3f, 12, 3},
                         {3.0f, 3, 0}, {12.9f, 12, 9}, {10.1f, 10, 1}, {7.7f, 7, 7}};
   for (const Case& c : cases) {
     ClientKeySplit split = splitClientKeyLength(c.length);
@@ -137,7 +182,7 @@ TEST(DataFileNames, PrefixesAndTerminalFiles) {
   EXPECT_EQ(f.feeArchive, "/archive/qvfarch.dta");
   EXPECT_EQ(f.sortWork, "/firm/qvsort07.dta");
   EXPECT_EQ(f.productivityWork, "/firm/qvprod07.tmp");
-  EXPECT_EQ(f.customisation, "mxcustom.dta");            // never the data directory
+  EXPECT_EQ(f.customisation, "mxcustom.dta");           // never the data directory
   EXPECT_EQ(f.adjustmentVerification, "qvaver07.dta");  // current directory
 
   s.dataDirectory = "";
