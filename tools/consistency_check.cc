@@ -1,8 +1,5 @@
 #include "tools/consistency_check.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -27,6 +24,7 @@
 #include "datafiles/writeoff_verification.h"
 #include "framework/failure.h"
 #include "framework/settings.h"
+#include "framework/update_unit.h"
 
 namespace mx::check {
 
@@ -191,6 +189,12 @@ class DirectoryCheck {
   // pointer outside the range (-1 instead when `invalid` is -1, so that callers can tell).
   int32_t pointer(int64_t value, const Range& range, const std::string& file, int64_t record,
                   std::string_view field, int32_t invalid = 0);
+  // Record 1 of a file that keeps counts there; empty when the file holds no whole record.
+  static std::vector<uint8_t> header(const DataFile& f);
+  // The count field at `offset` of a header as the programs read it; a negative or malformed
+  // count is reported (and read as 0 or its leading digits).
+  int64_t headerCount(const DataFile& f, const std::vector<uint8_t>& header, std::string_view field,
+                      size_t offset, size_t width);
 
   template <class Next, class Visit>
   Walk walk(const Chain& chain, int64_t originRecord, int32_t head, int32_t owner, Owners& owners,
@@ -231,8 +235,7 @@ class DirectoryCheck {
 
   DataFile keyIndex_, nameIndex_, master_, fee_, cost_, feeText_, costText_;
   DataFile ledger_, allocation_, billTo_;
-  data::IndexHeader keyHeader_;
-  int64_t nameEntryCount_ = 0;
+  int64_t keyEntryCount_ = 0, nameEntryCount_ = 0;
   Range clientRange_, feeRange_, costRange_, feeTextRange_, costTextRange_;
   Range ledgerRange_, allocationRange_, billToRange_;
   std::vector<ClientFacts> clients_;   // index = client record
@@ -295,6 +298,28 @@ int32_t DirectoryCheck::pointer(int64_t value, const Range& range, const std::st
   return static_cast<int32_t>(value);
 }
 
+std::vector<uint8_t> DirectoryCheck::header(const DataFile& f) {
+  std::vector<uint8_t> bytes;
+  if (f.records < 1) return bytes;
+  bytes.resize(f.file.recordSize());
+  f.file.readInto(1, bytes.data());
+  return bytes;
+}
+
+int64_t DirectoryCheck::headerCount(const DataFile& f, const std::vector<uint8_t>& header,
+                                    std::string_view field, size_t offset, size_t width) {
+  static const std::regex countText(" *-?[0-9]+ *");
+  if (header.size() < offset + width) return 0;
+  std::string t(reinterpret_cast<const char*>(header.data() + offset), width);
+  int64_t value = data::getSignedCount(header.data() + offset, width);
+  if (!std::regex_match(t, countText)) {
+    problem(f.name, 1, field, inQuotes(t) + " is not a count");
+  } else if (value < 0) {
+    problem(f.name, 1, field, inQuotes(t) + " is negative");
+  }
+  return std::max<int64_t>(value, 0);
+}
+
 // Follows a chain from `head`, marking each record with `owner`; `visit(record, previous)` sees
 // each record once. A record already marked stops the walk: a loop when this chain marked it,
 // else a record that two chains share. The problem is reported at the link that led there.
@@ -328,8 +353,8 @@ Walk DirectoryCheck::walk(const Chain& chain, int64_t originRecord, int32_t head
 
 // ---- Journals ----
 
-// A journal of an update unit ("qvjrnl" + terminal suffix + ".dta") that no living writer holds
-// locked is hot: an update was cut off and its first program start rolls it back.
+// A journal of an update unit ("qvjrnl" + terminal suffix + ".dta") that no running program holds
+// locked is hot: an update was cut off, and the next program start rolls it back.
 void DirectoryCheck::checkJournals() {
   static const std::regex journalName("qvjrnl[0-9][0-9]\\.dta");
   std::error_code ec;
@@ -340,24 +365,14 @@ void DirectoryCheck::checkJournals() {
   }
   std::sort(journals.begin(), journals.end());
   for (const std::string& name : journals) {
-    std::string path = dataDir_ + name;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw CannotRead("cannot read " + path + ": " + std::strerror(errno));
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    int rc = ::fcntl(fd, F_GETLK, &lock);
-    int err = errno;
-    ::close(fd);
-    if (rc != 0) throw CannotRead("cannot test the lock of " + path + ": " + std::strerror(err));
-    if (lock.l_type == F_UNLCK) {
+    if (isHotJournal(dataDir_ + name)) {
       problem(name, 0, "",
               "hot journal: an update was cut off before it finished; the next program that "
               "starts rolls it back");
     } else {
-      problems_.note(name + ": an update is under way (process " + text(lock.l_pid) +
-                     " holds the journal); files may change while they are checked");
+      problems_.note(name +
+                     ": an update is under way (a running program holds the journal); files may "
+                     "change while they are checked");
     }
   }
 }
@@ -365,15 +380,15 @@ void DirectoryCheck::checkJournals() {
 // ---- Client master and indexes ----
 
 void DirectoryCheck::readIndexHeader() {
-  if (keyIndex_.records < 1) {
-    problem(keyIndex_.name, 0, "", "the file has no header record");
-    keyHeader_ = data::IndexHeader::blank();
-  } else {
-    keyHeader_ = keyIndex_.file.read<data::IndexHeader>(1);
+  std::vector<uint8_t> keys = header(keyIndex_), names = header(nameIndex_);
+  for (const DataFile* index : {&keyIndex_, &nameIndex_}) {
+    if (index->records < 1) problem(index->name, 0, "", "the file has no header record");
   }
-  nameEntryCount_ =
-      nameIndex_.records < 1 ? 0 : nameIndex_.file.read<data::IndexHeader>(1).entryCount();
-  if (nameIndex_.records < 1) problem(nameIndex_.name, 0, "", "the file has no header record");
+  auto indexCount = [&](data::IndexCount field) {
+    return headerCount(keyIndex_, keys, data::indexCountName(field), static_cast<size_t>(field), 8);
+  };
+  keyEntryCount_ = indexCount(data::IndexCount::kEntryCount);
+  nameEntryCount_ = headerCount(nameIndex_, names, "EntryCount", 0, 8);
 
   // Each count of the header against the file it counts.
   struct Counted {
@@ -383,10 +398,12 @@ void DirectoryCheck::readIndexHeader() {
     Range& range;
   };
   Counted counted[] = {
-      {"ClientRecordCount", keyHeader_.clientRecordCount(), master_, clientRange_},
-      {"FeeRecordCount", keyHeader_.feeRecordCount(), fee_, feeRange_},
-      {"FeeDescriptionCount", keyHeader_.feeDescriptionCount(), feeText_, feeTextRange_},
-      {"CostRecordCount", keyHeader_.costRecordCount(), cost_, costRange_},
+      {"ClientRecordCount", indexCount(data::IndexCount::kClientRecordCount), master_,
+       clientRange_},
+      {"FeeRecordCount", indexCount(data::IndexCount::kFeeRecordCount), fee_, feeRange_},
+      {"FeeDescriptionCount", indexCount(data::IndexCount::kFeeDescriptionCount), feeText_,
+       feeTextRange_},
+      {"CostRecordCount", indexCount(data::IndexCount::kCostRecordCount), cost_, costRange_},
   };
   for (Counted& c : counted) {
     if (c.count > c.file.records) {
@@ -855,7 +872,7 @@ void DirectoryCheck::checkBillTo() {
 void DirectoryCheck::checkArchive(const std::string& name) {
   DataFile archive = open(archiveDir_, name, data::ArchiveRecord::kRecordSize, false);
   if (!archive.present() || archive.records == 0) return;
-  int64_t count = data::readArchiveCount(archive.file);
+  int64_t count = headerCount(archive, header(archive), "ArchiveCount", 0, 8);
   int64_t last = count + 1;
   if (last > archive.records) {
     problem(name, 1, "ArchiveCount",
@@ -909,7 +926,7 @@ void DirectoryCheck::checkVerificationFiles() {
 void DirectoryCheck::checkEntryVerification(DataFile& f, const Range& entries,
                                             const std::string& entryFile) {
   if (f.records == 0) return;
-  int64_t count = data::readVerificationCount(f.file);
+  int64_t count = headerCount(f, header(f), "VerificationCount", 0, 7);
   int64_t last = count + 1;
   if (last > f.records) {
     problem(
@@ -937,7 +954,7 @@ void DirectoryCheck::checkEntryVerification(DataFile& f, const Range& entries,
 
 void DirectoryCheck::checkWriteOffVerification(DataFile& f) {
   if (f.records == 0) return;
-  int64_t count = data::readWriteOffVerificationCount(f.file);
+  int64_t count = headerCount(f, header(f), "Count", 0, 8);
   int64_t last = count + 1;
   if (last > f.records) {
     problem(
@@ -962,7 +979,7 @@ void DirectoryCheck::checkWriteOffVerification(DataFile& f) {
 void DirectoryCheck::checkRates() {
   DataFile rates = open(dataDir_, "qvclrate.dta", data::RateRecord::kRecordSize, false);
   if (!rates.present() || rates.records == 0) return;
-  int64_t count = data::ReadRateCount(rates.file);
+  int64_t count = headerCount(rates, header(rates), "RateCount", 0, 8);
   int64_t last = count + 1;
   if (last > rates.records) {
     problem(rates.name, 1, "RateCount",
@@ -1035,7 +1052,7 @@ void DirectoryCheck::checkCodeTables() {
 
   // The abbreviation key file: ascending abbreviations, each naming its code.
   if (!keys.present() || keys.records == 0) return;
-  int64_t count = keys.file.read<data::TransactionCodeKey>(1).keyCount();
+  int64_t count = headerCount(keys, header(keys), "KeyCount", 0, 6);
   int64_t last = count + 1;
   if (last > keys.records) {
     problem(
@@ -1102,7 +1119,7 @@ CheckSummary DirectoryCheck::run() {
     billTo_ = open(dataDir_, "qvbillto.dta", data::BillToRecord::kRecordSize, true);
 
     readIndexHeader();
-    int64_t ledgerCount = data::readLedgerHeader(ledger_.file).ledgerCount();
+    int64_t ledgerCount = headerCount(ledger_, header(ledger_), "LedgerCount", 0, 8);
     if (ledgerCount + 1 > ledger_.records && ledger_.records > 0) {
       problem(ledger_.name, 1, "LedgerCount",
               text(ledgerCount) + ", but the file holds " + text(ledger_.records - 1) +
@@ -1128,7 +1145,7 @@ CheckSummary DirectoryCheck::run() {
     checkClientNumbers();
     checkList(data::ClientOrder::kNumber);
     checkList(data::ClientOrder::kName);
-    checkIndex(keyIndex_, data::IndexKind::kNumber, keyHeader_.entryCount());
+    checkIndex(keyIndex_, data::IndexKind::kNumber, keyEntryCount_);
     checkIndex(nameIndex_, data::IndexKind::kName, nameEntryCount_);
     checkEntries<data::FeeEntry>(fee_, feeRange_, feeText_, feeTextRange_, true);
     checkEntries<data::CostEntry>(cost_, costRange_, costText_, costTextRange_, false);

@@ -448,9 +448,7 @@ TEST_F(MxcheckDamage, LiveJournalIsReportedButNotAProblem) {
   ::close(release[1]);
   ::waitpid(writer, nullptr, 0);
   EXPECT_EQ(check.exitCode, 0) << check.output;
-  EXPECT_NE(check.output.find("qvjrnl07.dta: an update is under way (process " +
-                              std::to_string(writer) + " holds the journal)"),
-            std::string::npos)
+  EXPECT_NE(check.output.find("qvjrnl07.dta: an update is under way"), std::string::npos)
       << check.output;
 
   auto after = runMxcheck(dir.string());  // the writer died without finishing: hot
