@@ -92,6 +92,13 @@ ClientSearchResult walkNameList(const RecordFile& master, int64_t start,
 
 // ---- Client records ----
 
+double highestClientNumber(int clientKeyDigits, int clientKeyDecimals) {
+  int digits = clientKeyDecimals > 0 ? clientKeyDigits - 1 : clientKeyDigits;
+  double highest = 1;
+  for (int i = 0; i < std::max(digits, 1); ++i) highest *= 10;
+  return highest - 1;
+}
+
 ClientRecord ClientRecord::blank() {
   ClientRecord r(' ');
   for (size_t offset :

@@ -111,6 +111,10 @@ class ClientRecord : public FixedRecord<710> {
   bool isDeleted() const { return primaryTimekeeper() == 0; }
 };
 
+// The highest client number the key length can hold, stored form (6.2: 999.99 -> 99999; every
+// digit position 9, the point taking one when there are decimals).
+double highestClientNumber(int clientKeyDigits, int clientKeyDecimals);
+
 enum class ClientOrder { kNumber, kName };
 
 // The neighbours of a client in one of the two lists.
