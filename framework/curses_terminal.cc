@@ -2,11 +2,11 @@
 
 #include <curses.h>
 #include <term.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <unistd.h>
 
 namespace mx {
 

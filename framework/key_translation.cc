@@ -13,37 +13,22 @@ std::optional<Key> translateKeyCode(int ch, const CursesExtraKeys& extra) {
   // Shift+F1 to Shift+F10 arrive as F13 to F22.
   if (ch >= KEY_F(13) && ch <= KEY_F(22)) return keys::extended(84 + ch - KEY_F(13));
   switch (ch) {
-    case KEY_HOME:
-      return keys::kHome;
-    case KEY_UP:
-      return keys::kUp;
-    case KEY_PPAGE:
-      return keys::kPgUp;
-    case KEY_LEFT:
-      return keys::kLeft;
-    case KEY_RIGHT:
-      return keys::kRight;
-    case KEY_END:
-      return keys::kEnd;
-    case KEY_DOWN:
-      return keys::kDown;
-    case KEY_NPAGE:
-      return keys::kPgDn;
-    case KEY_IC:
-      return keys::kIns;
-    case KEY_DC:
-      return keys::kDel;
-    case KEY_BTAB:
-      return keys::extended(15);
-    case KEY_BACKSPACE:
-      return keys::kBackspace;
-    case KEY_ENTER:
-      return keys::kEnter;
+    case KEY_HOME: return keys::kHome;
+    case KEY_UP: return keys::kUp;
+    case KEY_PPAGE: return keys::kPgUp;
+    case KEY_LEFT: return keys::kLeft;
+    case KEY_RIGHT: return keys::kRight;
+    case KEY_END: return keys::kEnd;
+    case KEY_DOWN: return keys::kDown;
+    case KEY_NPAGE: return keys::kPgDn;
+    case KEY_IC: return keys::kIns;
+    case KEY_DC: return keys::kDel;
+    case KEY_BTAB: return keys::extended(15);
+    case KEY_BACKSPACE: return keys::kBackspace;
+    case KEY_ENTER: return keys::kEnter;
     case KEY_RESIZE:
-    case KEY_MOUSE:
-      return std::nullopt;
-    default:
-      break;
+    case KEY_MOUSE: return std::nullopt;
+    default: break;
   }
   if (extra.ctrlLeft && ch == extra.ctrlLeft) return keys::kCtrlLeft;
   if (extra.ctrlRight && ch == extra.ctrlRight) return keys::kCtrlRight;

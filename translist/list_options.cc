@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "datafiles/client.h"
+#include "datafiles/coding.h"
 #include "framework/failure.h"
 
 namespace mx::translist {

@@ -22,8 +22,8 @@ class ScreenTest : public ::testing::Test {
 };
 
 TEST(PositionCode, RowAndColumn) {
-  const std::tuple<int, int, int> cases[] = {{100, 1, 1},    {545, 5, 46},   {2200, 22, 1},
-                                             {2325, 23, 26}, {2332, 23, 33}, {1529, 15, 30}};
+  const std::tuple<int, int, int> cases[] = {
+      {100, 1, 1}, {545, 5, 46}, {2200, 22, 1}, {2325, 23, 26}, {2332, 23, 33}, {1529, 15, 30}};
   for (auto [code, row, column] : cases) {
     ScreenPosition p = positionFromCode(code);
     EXPECT_EQ(p.row, row) << code;

@@ -22,9 +22,11 @@ TEST(Shell, ReturnToMenuShowsReloadingOnAClearedScreen) {
     handedOn = s.settingsPath();
     throw ReturnedToMenu{};
   });
-  EXPECT_THROW(
-      StartProgram(shell, [](Shell& s) { s.screen().PrintAt(100, "SOMETHING ON THE SCREEN"); }),
-      ReturnedToMenu);
+  EXPECT_THROW(StartProgram(shell,
+                            [](Shell& s) {
+                              s.screen().PrintAt(100, "SOMETHING ON THE SCREEN");
+                            }),
+               ReturnedToMenu);
   EXPECT_EQ(handedOn, "/etc/firm.ini");
   std::string expected(80, ' ');
   expected.replace(29, 20, "...RELOADING MENU...");
