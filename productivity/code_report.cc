@@ -10,6 +10,7 @@
 #include "datafiles/record_file.h"
 #include "framework/error_trap.h"
 #include "framework/prompts.h"
+#include "framework/text.h"
 #include "productivity/productivity_dialog.h"
 
 namespace mx::productivity {
@@ -26,16 +27,6 @@ static_assert(distinctLocations({kReadTimekeepers, kReadCodes, kSearchYearToDate
 }  // namespace location
 
 constexpr int kWidth = 77;
-
-std::string rightAligned(long value, size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
-int centredColumn(int width, size_t length) {
-  return static_cast<int>(std::floor(width * 0.5 - static_cast<double>(length) * 0.5 + 0.5));
-}
 
 double wholeHundredths(double value) { return std::floor(value + 0.5); }
 

@@ -381,6 +381,47 @@ TEST(SearchClientNameTest, PrefixesHitsMissesAndEnds) {
   }
 }
 
+// The binary search itself: a hit in a run of equal keys stops on the first of them; a miss
+// reports the entry read last and which side of the key it lies on.
+TEST(FindInIndexTest, FirstOfEqualKeysOrTheNearestEntryRead) {
+  ScratchDir dir;
+  std::vector<std::pair<Bytes, int64_t>> numbers;
+  for (int64_t key : {100, 200, 200, 200, 300}) numbers.push_back({testing::mbfDouble(key), 0});
+  testing::writeBytes(dir.file("k"), indexBytes(numbers));
+  std::vector<std::pair<Bytes, int64_t>> names;
+  for (std::string key : {"ABLE    ", "BAKER   ", "BAKERS  ", "CARTER  "})
+    names.push_back({Bytes(key.begin(), key.end()), 0});
+  testing::writeBytes(dir.file("n"), indexBytes(names));
+  ClientIndex keys(dir.file("k"), IndexKind::kNumber, Access::kReadOnly);
+  ClientIndex nameIndex(dir.file("n"), IndexKind::kName, Access::kReadOnly);
+  struct Case {
+    const char* name;
+    const ClientIndex& index;
+    std::function<int(const IndexEntry&)> order;
+    bool hit;
+    int64_t position;
+    int side;  // on a miss: the sign of the entry's key against the wanted one
+  };
+  const Case cases[] = {
+      {"200: the first of three", keys, numberOrder(200), true, 2, 0},
+      {"300: the last entry", keys, numberOrder(300), true, 5, 0},
+      {"250: read last 300, above", keys, numberOrder(250), false, 5, 1},
+      {"50: read last 100, above", keys, numberOrder(50), false, 1, 1},
+      {"350: read last 300, below", keys, numberOrder(350), false, 5, -1},
+      {"BAK: the first of two", nameIndex, namePrefixOrder("BAK"), true, 2, 0},
+      {"BAKERS", nameIndex, namePrefixOrder("BAKERS"), true, 3, 0},
+      {"BB: read last CARTER, above", nameIndex, namePrefixOrder("BB"), false, 4, 1},
+  };
+  for (const Case& c : cases) {
+    IndexPosition p = FindInIndex(c.index, c.order);
+    EXPECT_EQ(p.hit, c.hit) << c.name;
+    EXPECT_EQ(p.position, c.position) << c.name;
+    if (!c.hit) {
+      EXPECT_EQ((p.order > 0) - (p.order < 0), c.side) << c.name;
+    }
+  }
+}
+
 // The renumbering sequence of the number index: remove, unlink, relink, insert, renumber.
 void renumber(const Firm& firm, int64_t record, double newNumber) {
   ClientIndex keys(firm.keys, IndexKind::kNumber, Access::kReadWrite);
