@@ -376,7 +376,7 @@ TEST_F(ReportByTimekeeper, AnEntryDateWithoutAMonthEndsOnTheErrorScreen) {
 }
 
 TEST_F(ReportByTimekeeper, TheProgramRunsOnScriptedKeys) {
-  std::ofstream(path("firm.ini")) << formatSettings(settings);
+  firm.writeSettingsFile("firm.ini");
   std::ofstream(path("keys")) << "s<ENTER><ENTER>n<ENTER><ENTER><ENTER>\n"
                               << "<ENTER>3<ENTER><ENTER><ENTER><ENTER><ENTER><ENTER><ENTER>"
                               << "<ENTER><ENTER>y<ENTER><ENTER>\n";

@@ -2,9 +2,6 @@
 // at every key length, and a stale chain pointer written into it is found.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "framework/settings.h"
 #include "tests/support/firm.h"
 #include "tests/tools/mxcheck_run.h"
 
@@ -38,10 +35,7 @@ void stateEveryKindOfRow(Firm& firm) {
   firm.writeOffVerification = {{.client = able, .fees = 100, .statement = 1}};
 }
 
-std::string settingsArgument(const Firm& firm) {
-  std::ofstream(firm.path("mirvalex.ini")) << formatSettings(firm.settings);
-  return "--settings " + firm.path("mirvalex.ini");
-}
+std::string settingsArgument(const Firm& firm) { return "--settings " + firm.writeSettingsFile(); }
 
 TEST(MxcheckOnTheTestFirm, EveryKindOfRowIsCleanAtEveryKeyLength) {
   for (float keyLength : {6.2f, 4.0f, 9.3f}) {
