@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "framework/failure.h"
@@ -29,11 +30,17 @@ ClientSearchResult foundAt(int64_t record, ClientRecord client) {
   return result;
 }
 
+// Index entry n as the holder of its record number, for a pointer outside the master file.
+PointerHolder entryHolder(const ClientIndex& index, int64_t n) {
+  return {index.file().path(), indexRecordOfEntry(n),
+          "entry " + std::to_string(n) + " (slot " + std::to_string(indexSlotOfEntry(n)) +
+              ") record number"};
+}
+
 // Walks the number-order list from `start` to the client with `number`, or to the two clients
 // either side of it.
 ClientSearchResult walkNumberList(const RecordFile& master, int64_t start, double number) {
   ClientSearchResult result;
-  master.checkPointer(start, "client index entry");
   int64_t current = start;
   ClientRecord client = ReadClient(master, current);
   if (client.clientNumber() == number) return foundAt(current, std::move(client));
@@ -65,7 +72,6 @@ ClientSearchResult walkNumberList(const RecordFile& master, int64_t start, doubl
 // follows `prefix`.
 ClientSearchResult walkNameList(const RecordFile& master, int64_t start,
                                 const std::string& prefix) {
-  master.checkPointer(start, "client name index entry");
   int64_t current = start;
   ClientRecord client = ReadClient(master, current);
   size_t length = prefix.size();
@@ -206,7 +212,8 @@ int64_t ClientIndex::count(IndexCount field, const RecordFile& counted) const {
     throw Failure(kInputPastEnd, file_.path(),
                   std::string("input past end: record 1 ") + indexCountName(field) + " " +
                       std::to_string(value) + " counts more records than the " +
-                      std::to_string(held) + " of " + counted.path());
+                      std::to_string(held) + " of " +
+                      std::filesystem::path(counted.path()).filename().string());
   }
   return value;
 }
@@ -325,7 +332,7 @@ ClientSearchResult SearchClientNumber(const ClientIndex& keyIndex, const RecordF
   if (hit > 0) {
     while (hit >= 2 && keyIndex.ReadIndexEntry(hit - 1).number == number) --hit;
     IndexEntry entry = keyIndex.ReadIndexEntry(hit);
-    master.checkPointer(entry.record, "index entry " + std::to_string(hit));
+    checkPointerFrom(master, entry.record, entryHolder(keyIndex, hit));
     ClientRecord client = ReadClient(master, entry.record);
     if (client.clientNumber() == number) {
       ClientSearchResult result = foundAt(entry.record, std::move(client));
@@ -340,6 +347,7 @@ ClientSearchResult SearchClientNumber(const ClientIndex& keyIndex, const RecordF
     lastPosition -= 1;
     last = keyIndex.ReadIndexEntry(lastPosition);
   }
+  checkPointerFrom(master, last.record, entryHolder(keyIndex, lastPosition));
   return walkNumberList(master, last.record, number);
 }
 
@@ -380,7 +388,7 @@ ClientSearchResult SearchClientName(const ClientIndex& nameIndex, const RecordFi
   if (hit > 0) {
     while (hit >= 2 && keyPrefix(hit - 1) == prefix) --hit;
     IndexEntry entry = nameIndex.ReadIndexEntry(hit);
-    master.checkPointer(entry.record, "name index entry " + std::to_string(hit));
+    checkPointerFrom(master, entry.record, entryHolder(nameIndex, hit));
     ClientRecord client = ReadClient(master, entry.record);
     if (namePrefix(client.nameKey(), length) == prefix) {
       // The list is the exact order: an earlier client with the prefix may be missing from the
@@ -395,6 +403,7 @@ ClientSearchResult SearchClientName(const ClientIndex& nameIndex, const RecordFi
   if (lastPosition == 0) return ClientSearchResult{};
   if (last > prefix && lastPosition > 1) lastPosition -= 1;
   IndexEntry entry = nameIndex.ReadIndexEntry(lastPosition);
+  checkPointerFrom(master, entry.record, entryHolder(nameIndex, lastPosition));
   return walkNameList(master, entry.record, prefix);
 }
 

@@ -204,7 +204,8 @@ class ClientIndex {
   int64_t count(IndexCount field) const;
   // The count of a pass over records 1 to the count of `counted` (FeeRecordCount for qvfee.dta,
   // CostRecordCount for qvexp.dta): besides the check above, a count beyond the records that
-  // file holds fails with input past end, naming this file, record 1, the field and `counted`.
+  // file holds fails with input past end, naming this file, record 1, the field and the name of
+  // `counted` (a file of the same directory).
   int64_t count(IndexCount field, const RecordFile& counted) const;
   // Re-reads record 1 (counts written by other workstations become current).
   const IndexHeader& ReadIndexHeader();

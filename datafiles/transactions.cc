@@ -102,9 +102,10 @@ double clientNumberFromText(std::string_view text, int decimals) {
   return std::floor(parseDecimal(text) * std::pow(10.0, decimals) + 0.5);
 }
 
-std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first) {
+std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
+                                          const PointerHolder& holder) {
   std::vector<std::string> lines;
-  ChainGuard guard(descriptions, "next line");
+  ChainGuard guard(descriptions, "next line", holder);
   int64_t next = first;
   int64_t from = 0;
   while (next != 0) {
@@ -122,9 +123,10 @@ namespace {
 template <class Entry>
 std::vector<std::string> entryDescription(const Entry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions) {
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder) {
   if (entry.firstDescriptionLine() != 0) {
-    return descriptionChain(descriptions, entry.firstDescriptionLine());
+    return descriptionChain(descriptions, entry.firstDescriptionLine(), holder);
   }
   std::vector<std::string> lines;
   for (StandardLine& line :
@@ -138,22 +140,27 @@ std::vector<std::string> entryDescription(const Entry& entry, const RecordFile& 
 
 std::vector<std::string> descriptionLines(const FeeEntry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions) {
-  return entryDescription(entry, descriptions, codes, codeDescriptions);
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder) {
+  return entryDescription(entry, descriptions, codes, codeDescriptions, holder);
 }
 
 std::vector<std::string> descriptionLines(const CostEntry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions) {
-  return entryDescription(entry, descriptions, codes, codeDescriptions);
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder) {
+  return entryDescription(entry, descriptions, codes, codeDescriptions, holder);
 }
 
-std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head) {
+std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head,
+                                 const PointerHolder& headHolder) {
   if (wip.recordSize() == FeeEntry::kRecordSize) {
-    return followChain(wip, head, FeeEntry::kNextClientEntryOffset, "NextClientEntry");
+    return followChain(wip, head, FeeEntry::kNextClientEntryOffset, "NextClientEntry", 0,
+                       headHolder);
   }
   if (wip.recordSize() == CostEntry::kRecordSize) {
-    return followChain(wip, head, CostEntry::kNextClientEntryOffset, "NextClientEntry");
+    return followChain(wip, head, CostEntry::kNextClientEntryOffset, "NextClientEntry", 0,
+                       headHolder);
   }
   throw Failure(kBadFileMode, wip.path(), "not a fee or cost file");
 }

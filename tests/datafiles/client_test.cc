@@ -172,7 +172,7 @@ TEST(ClientIndexTest, DamagedCountsNameRecordOneAndTheField) {
       {header("      -5", "       0"), kBadRecordNumber,
        "damaged data: record 1 FeeRecordCount \"      -5\" is negative"},
       {header("       4", "       0"), kInputPastEnd,
-       "input past end: record 1 FeeRecordCount 4 counts more records than the 3 of " + fee},
+       "input past end: record 1 FeeRecordCount 4 counts more records than the 3 of qvfee.dta"},
       {Bytes{}, kInputPastEnd,
        "input past end: record 1, the IndexHeader with the record counts, is missing (the file "
        "holds 0 bytes)"},

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,38 @@ int failureOf(F&& f) {
     return failure.number();
   }
   return 0;
+}
+
+// Overwrites bytes of a file in place, from `offset` on (a damaged copy of a fixture).
+inline void patchBytes(const std::string& path, size_t offset, const Bytes& bytes) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+inline void patchText(const std::string& path, size_t offset, const std::string& text) {
+  patchBytes(path, offset, Bytes(text.begin(), text.end()));
+}
+
+// The fatal screen of the error trap in two texts: the "ERROR # ..." line, and what failed (the
+// lines after "Refer to the HELP Section ...", joined as the screen wrapped them).
+struct ErrorScreen {
+  std::string error;
+  std::string detail;
+};
+inline ErrorScreen errorScreenOf(const std::string& screen) {
+  auto trimmed = [](std::string t) { return t.erase(t.find_last_not_of(' ') + 1); };
+  ErrorScreen e;
+  std::istringstream rows(screen);
+  bool inDetail = false;
+  for (std::string row; std::getline(rows, row);) {
+    if (row.rfind("ERROR #", 0) == 0) e.error = trimmed(row);
+    if (row.rfind("DEPRESS ANY KEY", 0) == 0) break;
+    if (inDetail) e.detail += row;
+    if (row.rfind("Refer to the HELP Section", 0) == 0) inDetail = true;
+  }
+  e.detail = trimmed(e.detail.substr(std::min(e.detail.find_first_not_of(' '), e.detail.size())));
+  return e;
 }
 
 inline Bytes concat(const std::vector<Bytes>& records) {
