@@ -195,14 +195,18 @@ const IndexHeader& ClientIndex::ReadIndexHeader() {
   return header_;
 }
 
-int64_t ClientIndex::count(IndexCount field) const {
+int64_t IndexHeader::checkedCount(IndexCount field, const std::string& path) const {
   size_t offset = static_cast<size_t>(field);
-  int64_t value = getSignedCount(header_.data() + offset, 8);
+  int64_t value = getSignedCount(data() + offset, 8);
   if (value < 0) {
-    throw corruptData(file_.path(), std::string("record 1 ") + indexCountName(field) + " \"" +
-                                        header_.textAt(offset, 8) + "\" is negative");
+    throw corruptData(path, std::string("record 1 ") + indexCountName(field) + " \"" +
+                                textAt(offset, 8) + "\" is negative");
   }
   return value;
+}
+
+int64_t ClientIndex::count(IndexCount field) const {
+  return header_.checkedCount(field, file_.path());
 }
 
 int64_t ClientIndex::count(IndexCount field, const RecordFile& counted) const {

@@ -136,6 +136,16 @@ inline constexpr std::string_view kNameIndexSentinel = "zzzzzzzz";
 inline constexpr size_t kIndexRecordSize = 256;
 inline constexpr int64_t kEntriesPerIndexRecord = 16;
 
+// The count fields of the IndexHeader that readers take (the value is the field's offset).
+enum class IndexCount : size_t {
+  kEntryCount = 0,
+  kClientRecordCount = 8,
+  kFeeRecordCount = 16,
+  kFeeDescriptionCount = 24,
+  kCostRecordCount = 32,
+};
+const char* indexCountName(IndexCount field);
+
 class IndexHeader : public FixedRecord<256> {
  public:
   using FixedRecord::FixedRecord;
@@ -154,17 +164,10 @@ class IndexHeader : public FixedRecord<256> {
   void setCostRecordCount(int64_t v) { setCount(32, 8, v); }
   // When the client list becomes empty: every one of the seven fields "       0".
   void setAllCountsZero();
+  // A count with its sign: a negative count ("      -5") is damaged data naming `path` (the key
+  // index), record 1 and the field, not a count of 0. Readers and appends take counts this way.
+  int64_t checkedCount(IndexCount field, const std::string& path) const;
 };
-
-// The count fields of the IndexHeader that readers take (the value is the field's offset).
-enum class IndexCount : size_t {
-  kEntryCount = 0,
-  kClientRecordCount = 8,
-  kFeeRecordCount = 16,
-  kFeeDescriptionCount = 24,
-  kCostRecordCount = 32,
-};
-const char* indexCountName(IndexCount field);
 
 // Entry n lies in record indexRecordOfEntry(n), slot indexSlotOfEntry(n) (1 to 16).
 int64_t indexRecordOfEntry(int64_t n);

@@ -149,9 +149,11 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
   }
   if (tail > 0) {
     ledger.checkPointer(tail, "client LedgerTail");
-    LedgerRecord last = ledger.read<LedgerRecord>(tail);
-    last.setNextEntry(n);
-    ledger.rewrite(tail, last);
+    if (tail >= n) {
+      throw corruptData(ledger.path(), "client LedgerTail points to record " +
+                                           std::to_string(tail) + ", past the header count " +
+                                           std::to_string(header.ledgerCount()));
+    }
   }
   record.setNextEntry(0);
   record.setPreviousEntry(tail);
@@ -160,7 +162,14 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
     LedgerRecord blank = LedgerRecord::blankHeader();
     ledger.write(1, blank);
   }
-  ledger.write(n, record);
+  // The new record first, then the old tail's link to it; the count and the client record change
+  // (in memory) only after both writes, so that a repeated append adds nothing twice.
+  ledger.appendAfter(n - 1, record);
+  if (tail > 0) {
+    LedgerRecord last = ledger.read<LedgerRecord>(tail);
+    last.setNextEntry(n);
+    ledger.rewrite(tail, last);
+  }
   header.setLedgerCount(count);
   if (client.ledgerHead() == 0) client.setLedgerHead(n);
   client.setLedgerTail(n);

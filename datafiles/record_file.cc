@@ -5,16 +5,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
 #include "framework/failure.h"
+#include "framework/update_unit.h"
 
 namespace mx::data {
 
 namespace {
 
 std::string recordText(int64_t n) { return "record " + std::to_string(n); }
+
+const PendingWrites* pendingWritesOf(bool outsideUnits, uint64_t device, uint64_t inode) {
+  if (outsideUnits || UpdateUnit::active() == nullptr) return nullptr;
+  return UpdateUnit::pendingWritesOf({device, inode});
+}
 
 }  // namespace
 
@@ -30,11 +37,16 @@ RecordFile::RecordFile(std::string path, size_t recordSize, Access access, Creat
   fd_ = ::open(path_.c_str(), flags | O_CLOEXEC, 0666);
   if (fd_ < 0) throw failureFromErrno(errno, path_);
   struct stat st;
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    throw failureFromErrno(EISDIR, path_);
+  if (::fstat(fd_, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd_);
+      fd_ = -1;
+      throw failureFromErrno(EISDIR, path_);
+    }
+    device_ = static_cast<uint64_t>(st.st_dev);
+    inode_ = static_cast<uint64_t>(st.st_ino);
   }
+  outsideUnits_ = creation == Creation::kTruncate;
 }
 
 RecordFile::~RecordFile() {
@@ -45,7 +57,10 @@ RecordFile::RecordFile(RecordFile&& other) noexcept
     : path_(std::move(other.path_)),
       recordSize_(other.recordSize_),
       access_(other.access_),
-      fd_(std::exchange(other.fd_, -1)) {}
+      fd_(std::exchange(other.fd_, -1)),
+      device_(other.device_),
+      inode_(other.inode_),
+      outsideUnits_(other.outsideUnits_) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
@@ -54,6 +69,9 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     recordSize_ = other.recordSize_;
     access_ = other.access_;
     fd_ = std::exchange(other.fd_, -1);
+    device_ = other.device_;
+    inode_ = other.inode_;
+    outsideUnits_ = other.outsideUnits_;
   }
   return *this;
 }
@@ -70,7 +88,11 @@ uint64_t RecordFile::byteLength() const {
   if (fd_ < 0) throw Failure(kBadFileNumber, path_, "file is not open");
   struct stat st;
   if (::fstat(fd_, &st) != 0) throw failureFromErrno(errno, path_);
-  return static_cast<uint64_t>(st.st_size);
+  uint64_t length = static_cast<uint64_t>(st.st_size);
+  if (const PendingWrites* pending = pendingWritesOf(outsideUnits_, device_, inode_)) {
+    length = std::max(length, pending->end());
+  }
+  return length;
 }
 
 int64_t RecordFile::recordCount() const { return static_cast<int64_t>(byteLength() / recordSize_); }
@@ -88,23 +110,36 @@ void RecordFile::checkWritable() const {
   if (access_ != Access::kReadWrite) throw Failure(kBadFileMode, path_, "file is open read-only");
 }
 
-void RecordFile::readInto(int64_t n, uint8_t* out) const {
-  if (fd_ < 0) throw Failure(kBadFileNumber, path_, "file is not open");
-  if (n < 1) throw Failure(kBadRecordNumber, path_, "bad record number " + std::to_string(n));
-  off_t position = static_cast<off_t>(n - 1) * static_cast<off_t>(recordSize_);
+size_t RecordFile::readSpan(uint64_t position, uint8_t* out, size_t size) const {
   size_t done = 0;
-  while (done < recordSize_) {
-    ssize_t got = ::pread(fd_, out + done, recordSize_ - done, position + done);
+  while (done < size) {
+    ssize_t got = ::pread(fd_, out + done, size - done, static_cast<off_t>(position + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw failureFromErrno(errno, path_);
     }
-    if (got == 0) {
-      throw Failure(kInputPastEnd, path_,
-                    "input past end: " + recordText(n) + " (the file holds " +
-                        std::to_string(recordCount()) + " records)");
-    }
+    if (got == 0) break;
     done += static_cast<size_t>(got);
+  }
+  if (const PendingWrites* pending = pendingWritesOf(outsideUnits_, device_, inode_)) {
+    uint64_t end = std::min<uint64_t>(position + size, std::max(position + done, pending->end()));
+    if (end > position + done) {
+      std::memset(out + done, 0, static_cast<size_t>(end - position - done));
+      done = static_cast<size_t>(end - position);
+    }
+    pending->patch(position, out, done);
+  }
+  return done;
+}
+
+void RecordFile::readInto(int64_t n, uint8_t* out) const {
+  if (fd_ < 0) throw Failure(kBadFileNumber, path_, "file is not open");
+  if (n < 1) throw Failure(kBadRecordNumber, path_, "bad record number " + std::to_string(n));
+  uint64_t position = static_cast<uint64_t>(n - 1) * recordSize_;
+  if (readSpan(position, out, recordSize_) < recordSize_) {
+    throw Failure(kInputPastEnd, path_,
+                  "input past end: " + recordText(n) + " (the file holds " +
+                      std::to_string(recordCount()) + " records)");
   }
 }
 
@@ -116,18 +151,10 @@ size_t RecordFile::bytesHeld(int64_t n) const {
 }
 
 void RecordFile::readHeldInto(int64_t n, uint8_t* out) const {
+  if (fd_ < 0) throw Failure(kBadFileNumber, path_, "file is not open");
   if (n < 1) throw Failure(kBadRecordNumber, path_, "bad record number " + std::to_string(n));
-  off_t position = static_cast<off_t>(n - 1) * static_cast<off_t>(recordSize_);
-  size_t done = 0;
-  while (done < recordSize_) {
-    ssize_t got = ::pread(fd_, out + done, recordSize_ - done, position + done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw failureFromErrno(errno, path_);
-    }
-    if (got == 0) break;  // the end of the file: the rest keeps the fill
-    done += static_cast<size_t>(got);
-  }
+  // The bytes past the end of the file keep the fill.
+  readSpan(static_cast<uint64_t>(n - 1) * recordSize_, out, recordSize_);
 }
 
 void RecordFile::writeBytes(int64_t n, size_t offset, const uint8_t* bytes, size_t width) {
@@ -140,6 +167,12 @@ void RecordFile::writeBytes(int64_t n, size_t offset, const uint8_t* bytes, size
   }
   off_t position =
       static_cast<off_t>(n - 1) * static_cast<off_t>(recordSize_) + static_cast<off_t>(offset);
+  if (!outsideUnits_) {
+    if (UpdateUnit* unit = UpdateUnit::active()) {
+      unit->capture({device_, inode_}, fd_, path_, static_cast<uint64_t>(position), bytes, width);
+      return;
+    }
+  }
   size_t done = 0;
   while (done < width) {
     ssize_t put = ::pwrite(fd_, bytes + done, width - done, position + done);
@@ -150,6 +183,7 @@ void RecordFile::writeBytes(int64_t n, size_t offset, const uint8_t* bytes, size
     if (put == 0) throw failureFromErrno(ENOSPC, path_);
     done += static_cast<size_t>(put);
   }
+  if (!outsideUnits_) noteFileWritten(fd_, {device_, inode_});
 }
 
 void RecordFile::writeFrom(int64_t n, const uint8_t* bytes) {
@@ -197,27 +231,13 @@ void SequentialReader::fill() {
   size_t size = file_.recordSize();
   buffer_.resize(static_cast<size_t>(wanted) * size);
   // One large read; the records it cannot supply fail when the pass reaches them.
-  off_t position = static_cast<off_t>(next_ - 1) * static_cast<off_t>(size);
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    int64_t firstMissing = next_ + static_cast<int64_t>(done / size);
-    // When the bulk read comes up short, the record it could not supply is read once more
-    // through readInto, so that the failure carries the usual message.
-    ssize_t got = ::pread(file_.fd_, buffer_.data() + done, buffer_.size() - done, position + done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw failureFromErrno(errno, file_.path());
-    }
-    if (got == 0) {
-      bufferFirst_ = next_;
-      bufferCount_ = static_cast<int64_t>(done / size);
-      if (bufferCount_ == 0) file_.readInto(firstMissing, buffer_.data());  // throws past end
-      return;
-    }
-    done += static_cast<size_t>(got);
-  }
+  size_t got =
+      file_.readSpan(static_cast<uint64_t>(next_ - 1) * size, buffer_.data(), buffer_.size());
   bufferFirst_ = next_;
-  bufferCount_ = wanted;
+  bufferCount_ = static_cast<int64_t>(got / size);
+  // The record that the file could not supply is read once more through readInto, so that the
+  // failure carries the usual message.
+  if (bufferCount_ == 0) file_.readInto(next_, buffer_.data());
 }
 
 bool SequentialReader::next() {

@@ -2,6 +2,8 @@
 // builds on, a buffered reader for whole-file passes and the guard that keeps chain walks finite.
 // Every failure is an mx::Failure naming the file: OS errors through failureFromErrno, reads past
 // the end as kInputPastEnd, pointers outside the file and looping chains as corrupt data.
+// While an update unit is under way (framework/update_unit.h), writes go into it and reads see
+// them, except for files opened with Creation::kTruncate (work files), which it leaves alone.
 #pragma once
 
 #include <algorithm>
@@ -111,7 +113,8 @@ enum class Access { kReadOnly, kReadWrite };
 enum class Creation {
   kMustExist,  // a missing file fails with 53 or 76
   kCreate,     // a missing file is created empty
-  kTruncate,   // the file is created or emptied (work files written from scratch)
+  kTruncate,   // the file is created or emptied (work files written from scratch; outside
+               // update units)
 };
 
 class RecordFile {
@@ -199,10 +202,22 @@ class RecordFile {
     }
     record.clearChanges();
   }
-  // Writes the record after the last one of the file and returns its number.
+  // Writes the record after the last one of the file and returns its number: for files that keep
+  // no count of their records. A counted file appends with appendAfter.
   template <class R>
   int64_t append(R& record) {
     int64_t n = recordCount() + 1;
+    write(n, record);
+    return n;
+  }
+  // The append of a file that counts its records in a header: writes `record` whole as record
+  // lastCounted + 1, where `lastCounted` is the record of the last counted entry (the count, plus
+  // one where record 1 is the header). That record may lie inside the file, a stale record past
+  // the count, which is overwritten; past the end of the file by more than one it fails as
+  // damaged data. Returns its number.
+  template <class R>
+  int64_t appendAfter(int64_t lastCounted, R& record) {
+    int64_t n = lastCounted + 1;
     write(n, record);
     return n;
   }
@@ -216,11 +231,17 @@ class RecordFile {
   void readHeldInto(int64_t n, uint8_t* out) const;
   void checkSize(size_t size) const;
   void checkWritable() const;
+  // Reads up to `size` bytes at byte `position`: the file's bytes with the pending writes of an
+  // update unit over them. Returns how many bytes the file holds there.
+  size_t readSpan(uint64_t position, uint8_t* out, size_t size) const;
 
   std::string path_;
   size_t recordSize_ = 0;
   Access access_ = Access::kReadOnly;
   int fd_ = -1;
+  uint64_t device_ = 0;  // the file's identity, by which an update unit keeps its writes
+  uint64_t inode_ = 0;
+  bool outsideUnits_ = false;
 };
 
 // Reads records first..last in large blocks for whole-file passes (fee entries 1 to the count).

@@ -10,6 +10,9 @@ namespace mx::data {
 
 namespace {
 
+// The appends see only the header of the key index, not its path.
+const std::string kKeyIndexName = "qvclient.key";
+
 char lastCharacter(const std::string& field) { return field.empty() ? ' ' : field.back(); }
 
 std::string lastCharacters(const std::string& field, size_t n) {
@@ -243,34 +246,55 @@ bool ArchiveReader::next() {
 
 int64_t appendDescriptionLines(RecordFile& descriptions, int64_t& count,
                                const std::vector<std::string>& lines) {
+  // The count is raised once every line is written, so that a repeated append writes the same
+  // records again instead of adding more.
+  int64_t last = count;
   int64_t next = 0;
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
     DescriptionLine record = DescriptionLine::blank();
     record.setLine(*line);
     record.setNextLine(next);
-    int64_t n = count + 1;
-    descriptions.write(n, record);
-    count = n;
-    next = n;
+    next = descriptions.appendAfter(last, record);
+    last = next;
   }
+  count = last;
   return next;
 }
 
 int64_t appendDescriptionLines(RecordFile& descriptions, IndexHeader& header,
                                const std::vector<std::string>& lines) {
-  int64_t count = header.feeDescriptionCount();
+  int64_t count = header.checkedCount(IndexCount::kFeeDescriptionCount, kKeyIndexName);
   int64_t first = appendDescriptionLines(descriptions, count, lines);
   if (!lines.empty()) header.setFeeDescriptionCount(count);
   return first;
 }
 
+namespace {
+
+// A chain's last entry must be one of the counted entries: past the count it is a stale record
+// that the append would overwrite and link to itself.
+void checkTail(const RecordFile& wip, int64_t tail, int64_t count, const std::string& field) {
+  wip.checkPointer(tail, field);
+  if (tail > count) {
+    throw corruptData(wip.path(), field + " points to record " + std::to_string(tail) +
+                                      ", past the record count " + std::to_string(count));
+  }
+}
+
+}  // namespace
+
+// Both appends write the new entry first, then the old last entry's link, and change the header
+// and the client record (in memory) only after every write: repeated after a failure, an append
+// writes the same bytes again and adds nothing twice.
 int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client,
                        FeeEntry& entry) {
-  int64_t n = header.feeRecordCount() + 1;
+  int64_t count = header.checkedCount(IndexCount::kFeeRecordCount, kKeyIndexName);
+  int64_t tail = client.feeTail();
+  if (tail > 0) checkTail(fee, tail, count, "client FeeTail");
   entry.setNextClientEntry(0);
-  fee.write(n, entry);
+  int64_t n = fee.appendAfter(count, entry);
+  if (tail > 0) linkAfter<FeeEntry>(fee, tail, n);
   header.setFeeRecordCount(n);
-  if (client.feeTail() > 0) linkAfter<FeeEntry>(fee, client.feeTail(), n);
   client.setFeeTail(n);
   if (client.feeHead() == 0) client.setFeeHead(n);
   client.setFeeEntryCount(client.feeEntryCount() + 1);
@@ -279,16 +303,14 @@ int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& clien
 
 int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& client,
                         CostEntry& entry) {
-  int64_t n = header.costRecordCount() + 1;
+  int64_t count = header.checkedCount(IndexCount::kCostRecordCount, kKeyIndexName);
   std::vector<int64_t> chain = clientChain(cost, client.costHead());
+  if (!chain.empty()) checkTail(cost, chain.back(), count, "last entry of the client's chain");
   entry.setNextClientEntry(0);
-  cost.write(n, entry);
+  int64_t n = cost.appendAfter(count, entry);
+  if (!chain.empty()) linkAfter<CostEntry>(cost, chain.back(), n);
   header.setCostRecordCount(n);
-  if (chain.empty()) {
-    client.setCostHead(n);
-  } else {
-    linkAfter<CostEntry>(cost, chain.back(), n);
-  }
+  if (chain.empty()) client.setCostHead(n);
   return n;
 }
 

@@ -329,6 +329,9 @@ int64_t appendDescriptionLines(RecordFile& descriptions, int64_t& count,
 // client's fee chain: the entry at FeeTail gets it as NextClientEntry (written at once), FeeTail
 // becomes it, FeeHead too when it was 0, FeeEntryCount grows by one. Raises FeeRecordCount in
 // `header`. The caller writes the client record and the header. Returns the new record number.
+// The counts and pointers in `header` and `client` change only after both writes, so that an
+// append repeated after a failure writes the same records again. A FeeTail past the count fails
+// as damaged data.
 int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client, FeeEntry& entry);
 // Cost entries: at CostRecordCount + 1, linked after the last entry of the chain from CostHead
 // (the client record has no cost tail), CostHead set when it was 0.

@@ -35,10 +35,13 @@ int64_t WriteVerificationRecord(RecordFile& file, WriteOffVerificationRecord& re
   WriteOffVerificationRecord header = file.recordCount() >= 1
                                           ? file.read<WriteOffVerificationRecord>(1)
                                           : WriteOffVerificationRecord::blankHeader();
+  // The record first, then the count that takes it in: repeated after a failure, the same record
+  // is written again rather than a second one.
   int64_t n = header.verificationCount() + 1;
+  if (file.recordCount() == 0) file.write(1, header);
+  file.appendAfter(n, record);
   header.setVerificationCount(n);
   file.rewrite(1, header);
-  file.write(n + 1, record);
   return n + 1;
 }
 

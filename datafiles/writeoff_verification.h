@@ -55,7 +55,7 @@ RecordFile openWriteOffVerificationFile(const std::string& path);
 // N; 0 for a new, empty file.
 int64_t readWriteOffVerificationCount(const RecordFile& file);
 WriteOffVerificationRecord readWriteOffVerificationRecord(const RecordFile& file, int64_t i);
-// Reads the header, N = N + 1, rewrites the header, writes the record at N + 1.
+// Reads the header, writes the record at N + 2 (the new N + 1), then the header with N + 1.
 int64_t WriteVerificationRecord(RecordFile& file, WriteOffVerificationRecord& record);
 
 }  // namespace mx::data

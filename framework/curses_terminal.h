@@ -19,6 +19,7 @@ class CursesTerminal : public Terminal {
 
   // Gives the terminal back to the shell (also safe to call twice); used before exec.
   static void restore();
+  void release() override { restore(); }
 
  protected:
   Key waitForKey() override;

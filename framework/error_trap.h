@@ -44,6 +44,7 @@ inline constexpr Location kOpenReportFile{9110};
 inline constexpr Location kWriteReportFile{9120};
 inline constexpr Location kCloseReportFile{9130};
 inline constexpr Location kDeleteWorkFile{9210};
+inline constexpr Location kRollBackJournals{9310};
 // A failure of the program body that is not a file, device or computation failure.
 inline constexpr Location kProgramBody{9900};
 }  // namespace framework_location

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/text.h"
+
 namespace mx {
 
 namespace {
@@ -23,12 +25,6 @@ bool hasDirectoryPart(std::string_view name) {
 }
 
 bool isDevicePath(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
-
-
-// A heading text's column: the whole number nearest to width / 2 - length / 2, halves up.
-int centredColumn(int width, size_t length) {
-  return static_cast<int>(std::floor(width * 0.5 - static_cast<double>(length) * 0.5 + 0.5));
-}
 
 }  // namespace
 
@@ -203,18 +199,48 @@ int ReportOutput::linesPerPage() const {
 // ---------------------------------------------------------------------------------------------
 // Channel
 
+ReportHeading ReportHeading::Centred(std::string title, std::string date, int width,
+                                     std::string secondLine) {
+  ReportHeading heading;
+  heading.title = std::move(title);
+  heading.date = std::move(date);
+  heading.width = width;
+  heading.secondLine = std::move(secondLine);
+  return heading;
+}
+
+ReportHeading ReportHeading::TitleAtLeft(std::string title, std::string date, int width,
+                                         int pageColumn) {
+  ReportHeading heading;
+  heading.title = std::move(title);
+  heading.date = std::move(date);
+  heading.width = width;
+  heading.style = HeadingStyle::kTitleAtLeft;
+  heading.pageColumn = pageColumn;
+  return heading;
+}
+
 void ReportOutput::SetHeading(std::string title, std::string date, int width,
                               std::string secondLine) {
-  title_ = std::move(title);
-  date_ = std::move(date);
-  datePrefixed_.clear();
-  width_ = width;
-  secondLine_ = std::move(secondLine);
+  SetHeading(
+      ReportHeading::Centred(std::move(title), std::move(date), width, std::move(secondLine)));
+}
+
+void ReportOutput::SetHeading(ReportHeading heading) {
+  heading_ = std::move(heading);
+  width_ = heading_.width;
+  firstText_.clear();
 }
 
 void ReportOutput::RestartPages() {
   pageNumber_ = 0;
   lineCount_ = 0;
+}
+
+void ReportOutput::EndPass() {
+  if (channelOpen_ && pageNumber_ > 0 && options_.headings != 'N' && printerReady())
+    SendControl(std::string(1, kFormFeed) + settings_.printerNormalCodes);
+  RestartPages();
 }
 
 void ReportOutput::OpenReportOutput() {
@@ -484,20 +510,51 @@ void ReportOutput::NewPage() {
   ++pageNumber_;
   lineCount_ = 0;
 
-  if (datePrefixed_.empty()) datePrefixed_ = "DATE: " + date_;
-  PrintText(1, datePrefixed_);
-  PrintText(centredColumn(width_, title_.size()), title_);
-  // "PAGE:" and the number as signedNumberText writes it (a blank before a positive one).
+  PrintHeadingLines();
+}
+
+// "PAGE:" at `column` and the page number: right-aligned in `digits`, or (0) as signedNumberText
+// writes it, a blank before a positive one.
+void ReportOutput::PrintPageNumber(int column, int digits) {
   char page[32] = "PAGE:";
   size_t length = 5;
-  if (pageNumber_ >= 0) page[length++] = ' ';
-  length =
-      static_cast<size_t>(std::to_chars(page + length, page + sizeof page, pageNumber_).ptr - page);
-  PrintText(width_ - static_cast<int>(length) + 1, std::string_view(page, length));
-  EndLine();
-  const std::string& second = secondLine_.empty() ? settings_.firmName : secondLine_;
-  PrintText(centredColumn(width_, second.size()), second);
-  EndLine();
+  if (digits == 0 && pageNumber_ >= 0) page[length++] = ' ';
+  char number[16];
+  size_t count =
+      static_cast<size_t>(std::to_chars(number, number + sizeof number, pageNumber_).ptr - number);
+  for (size_t pad = count; pad < static_cast<size_t>(digits); ++pad) page[length++] = ' ';
+  std::memcpy(page + length, number, count);
+  length += count;
+  if (column == 0) column = width_ - static_cast<int>(length) + 1;
+  PrintText(column, std::string_view(page, length));
+}
+
+void ReportOutput::PrintHeadingLines() {
+  const ReportHeading& h = heading_;
+  if (h.style == HeadingStyle::kCentredTitle) {
+    if (firstText_.empty()) firstText_ = "DATE: " + h.date;
+    PrintText(1, firstText_);
+    PrintText(centredColumn(width_, h.title.size()), h.title);
+    PrintPageNumber(0, 0);
+    EndLine();
+    const std::string& second = h.secondLine.empty() ? settings_.firmName : h.secondLine;
+    PrintText(centredColumn(width_, second.size()), second);
+    EndLine();
+  } else {
+    if (firstText_.empty()) firstText_ = h.title + h.date;
+    PrintText(1, firstText_);
+    if (h.pageColumn > 0) {
+      PrintPageNumber(h.pageColumn, 3);
+    } else {
+      PrintPageNumber(0, 0);
+    }
+    EndLine();
+    if (settings_.terminalCount > 1) {
+      PrintText(51, "TERMINAL #: " + shell_.constants().terminalSuffix);
+      EndLine();
+    }
+  }
+  if (h.furtherLines) h.furtherLines();
 }
 
 ReportOutput::FinishResult ReportOutput::FinishReport(const std::vector<std::string>& workFiles) {

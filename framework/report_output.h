@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -140,6 +141,41 @@ class ChannelBuffer {
   size_t capacity_ = 0;
 };
 
+// How the first heading lines of a page are laid out.
+enum class HeadingStyle {
+  // "DATE: " + the date at column 1, the title centred, "PAGE: n" ending at the width; then
+  // FirmName (or the heading's second line) centred.
+  kCentredTitle,
+  // The title followed directly by the date at column 1, "PAGE: n" ending at the width (or
+  // "PAGE:" at the page column with the number right-aligned in 3); then, when TerminalCount is
+  // above 1, "TERMINAL #: " + the terminal suffix at column 51. No firm line.
+  kTitleAtLeft,
+};
+
+// The heading of a report's pages, printed by NewPage unless headings are "N":
+//   out.SetHeading(ReportHeading::TitleAtLeft(title, date, 76).withLines([this] { Captions(); }));
+struct ReportHeading {
+  static ReportHeading Centred(std::string title, std::string date, int width,
+                               std::string secondLine = "");
+  static ReportHeading TitleAtLeft(std::string title, std::string date, int width,
+                                   int pageColumn = 0);
+  // The report's own heading lines (further lines, column captions, a "(CONTINUED)" line),
+  // printed by NewPage after the first ones.
+  ReportHeading& withLines(std::function<void()> lines) {
+    furtherLines = std::move(lines);
+    return *this;
+  }
+
+  std::string title;
+  std::string date;
+  // Centring, the end of "PAGE:", and the printer control string (over 80: compressed).
+  int width = 80;
+  HeadingStyle style = HeadingStyle::kCentredTitle;
+  std::string secondLine;  // centred title: in place of FirmName when not empty
+  int pageColumn = 0;      // title at left: the column of "PAGE:"; 0 ends it at the width
+  std::function<void()> furtherLines;
+};
+
 class ReportOutput {
  public:
   ReportOutput(Shell& shell, const ReportProfile& profile);
@@ -163,11 +199,17 @@ class ReportOutput {
   // `secondLine`, when given, is centred as heading line 2 in place of FirmName (a report that
   // prints the firm's name on a later line of its own).
   void SetHeading(std::string title, std::string date, int width, std::string secondLine = "");
+  void SetHeading(ReportHeading heading);
 
   // Opens the printer ('P') or the report file ('S', emptied); resets the page state.
   void OpenReportOutput();
   // Page number back to 0, e.g. for a report that starts at page 1 again for each timekeeper.
   void RestartPages();
+  // The end of one pass of a report printed in passes (one per timekeeper): after a pass that
+  // started a page, with headings, on printer-ready output, the form feed and PrinterNormalCodes.
+  // The next pass numbers its pages from 1 again without a form feed before its first page, and
+  // FinishReport sends no second form feed for this one.
+  void EndPass();
 
   void PrintText(int column, std::string_view text);
   // `value` in the column's smallest unit (cents); `length` is width.decimals (10.2).
@@ -224,11 +266,12 @@ class ReportOutput {
   ReportOptions options_;
   std::shared_ptr<ChannelIo> io_;
 
+  void PrintHeadingLines();
+  void PrintPageNumber(int column, int digits);
+
   // Heading and page state.
-  std::string title_;
-  std::string date_;
-  std::string datePrefixed_;  // "DATE: " and date_, built at the first page
-  std::string secondLine_;
+  ReportHeading heading_;
+  std::string firstText_;  // the text at column 1 of heading line 1, built at the first page
   int width_ = 80;
   int pageNumber_ = 0;
   int lineCount_ = 0;

@@ -427,6 +427,7 @@ DataFileNames buildDataFileNames(const Settings& settings, const std::string& nn
   f.feeVerification = d + "qvfver" + nn + ".dta";
   f.costVerification = d + "qvever" + nn + ".dta";
   f.adjustmentVerification = "qvaver" + nn + ".dta";
+  f.updateJournal = d + "qvjrnl" + nn + ".dta";
   return f;
 }
 

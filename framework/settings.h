@@ -109,6 +109,7 @@ struct DataFileNames {
   // per-terminal work and verification files
   std::string sortWork, orderKey, writeOffVerification, productivityWork;
   std::string writeUpVerification, feeVerification, costVerification, adjustmentVerification;
+  std::string updateJournal;  // the rollback journal of this terminal's update units
 };
 DataFileNames buildDataFileNames(const Settings& settings, const std::string& suffix);
 

@@ -53,7 +53,8 @@ class Shell {
 };
 
 // Replaces this process with the menu program mxsub, found beside the running executable or else
-// on PATH, handing on the settings file. Restores the terminal first.
+// on PATH, handing on the settings file. The caller gives the terminal back first
+// (Terminal::release).
 [[noreturn]] void execMenuProgram(const std::string& settingsPath);
 
 // The path of the executable `name` beside the running one, else `name` for a PATH lookup.
@@ -66,13 +67,5 @@ using ProgramBody = std::function<void(Shell&)>;
 // ReturnToMenu. A failure that escapes `program` gets the error screen of the trap, with the
 // location of the step under way.
 [[noreturn]] void StartProgram(Shell& shell, const ProgramBody& program);
-
-// main() of a program: parses --settings FILE [--choice N] [--keys FILE], --help and --version;
-// reads the settings (a bad file ends with a message on standard error and exit code 2 before the
-// screen is touched); starts the terminal and runs `program`, which ends through ReturnToMenu.
-// --keys runs the program on the in-memory terminal with the keys of a script (key_script.h)
-// instead of the keyboard, and the return to the menu then ends the process.
-int runProgramMain(int argc, char** argv, const std::string& programName,
-                   const std::string& description, const ProgramBody& program);
 
 }  // namespace mx

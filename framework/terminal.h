@@ -103,6 +103,10 @@ class Terminal {
   // Throws away every waiting key.
   void discardKeys();
 
+  // Gives the display back before another program replaces this process; nothing for a terminal
+  // that holds none.
+  virtual void release() {}
+
   // Shows the screen now, e.g. before a long pause without input. Output is otherwise shown
   // at most about 20 times a second, and always before waiting for a key.
   void flush() { present(true); }

@@ -1,6 +1,6 @@
 // mxprod: the productivity reports by timekeeper or category, and by transaction code or category
 // for each timekeeper, started by the menu program with the settings block.
-#include "framework/shell.h"
+#include "framework/program_main.h"
 #include "productivity/program.h"
 
 int main(int argc, char** argv) {

@@ -8,6 +8,7 @@ packages=(
   libncurses-dev                   # wide-character curses
   libgtest-dev libgmock-dev
   libcli11-dev libinih-dev
+  zlib1g-dev                       # checksums of the update journal
   tmux                             # end-to-end tests drive the programs in a real terminal
   time                             # peak memory figures of the benchmarks
 )

@@ -1,6 +1,6 @@
 // mxtlist: the transaction file list (menu choice 1) and the recap of hours report (any other
 // choice), started by the menu program with the settings block.
-#include "framework/shell.h"
+#include "framework/program_main.h"
 #include "translist/translist.h"
 
 int main(int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/productivity/productivity_fixture.h"
+#include "tests/support/error_screen.h"
 
 namespace mx::productivity::testing {
 namespace {
@@ -408,7 +409,7 @@ TEST_P(DamagedFirm, EndsOnTheErrorScreenNamingFileRecordAndField) {
   terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
                   "y", kEnter, kEnter});  // the last key leaves the error screen
   runProgram(1);
-  data::testing::ErrorScreen screen = data::testing::errorScreenOf(terminal.screensAtWait.back());
+  fixture::ErrorScreen screen = fixture::errorScreenOf(terminal.screensAtWait.back());
   std::string detail = c.detail;
   detail.replace(0, 3, dir.string());
   EXPECT_EQ(screen.error, c.error) << terminal.screensAtWait.back();
@@ -417,13 +418,21 @@ TEST_P(DamagedFirm, EndsOnTheErrorScreenNamingFileRecordAndField) {
 
 const Bytes kHugeMbf = {0x0b, 0xa4, 0x1a, 0xa8, 0xb8, 0xdd, 0x45, 0xff};  // about 1.3e38
 
+// Bytes of the firm's file at `path` overwritten from `offset` on.
+void patch(const std::string& path, size_t offset, const Bytes& bytes) {
+  Bytes all = data::testing::readBytes(path);
+  std::copy(bytes.begin(), bytes.end(), all.begin() + long(offset));
+  data::testing::writeBytes(path, all);
+}
+void patch(const std::string& path, size_t offset, const std::string& text) {
+  patch(path, offset, Bytes(text.begin(), text.end()));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFirm,
     ::testing::Values(
         Damage{"negative fee count",
-               [](const std::string& d) {
-                 data::testing::patchText(d + "/qvclient.key", 16, "      -5");
-               },
+               [](const std::string& d) { patch(d + "/qvclient.key", 16, "      -5"); },
                "ERROR # 63  encountered in LINE # 220",
                "DIR/qvclient.key: damaged data: record 1 FeeRecordCount \"      -5\" is negative"},
         Damage{"empty key index",
@@ -432,15 +441,14 @@ INSTANTIATE_TEST_SUITE_P(
                "DIR/qvclient.key: input past end: record 1, the IndexHeader with the record "
                "counts, is missing (the file holds 0 bytes)"},
         // Hours times the rate once ended in a bare overflow (error 6) writing the work file.
-        Damage{
-            "hours beyond range",
-            [](const std::string& d) { data::testing::patchBytes(d + "/qvfee.dta", 23, kHugeMbf); },
-            "ERROR # 63  encountered in LINE # 230",
-            "DIR/qvfee.dta: damaged data: record 1 Hours 1.31505e+38 is out of range (bytes "
-            "0b a4 1a a8 b8 dd 45 ff)"},
+        Damage{"hours beyond range",
+               [](const std::string& d) { patch(d + "/qvfee.dta", 23, kHugeMbf); },
+               "ERROR # 63  encountered in LINE # 230",
+               "DIR/qvfee.dta: damaged data: record 1 Hours 1.31505e+38 is out of range (bytes "
+               "0b a4 1a a8 b8 dd 45 ff)"},
         Damage{"history amount beyond range",
                [](const std::string& d) {
-                 data::testing::patchBytes(d + "/qvemplpr.dta", 720 * 2 + 60 * 8 + 4, kHugeMbf);
+                 patch(d + "/qvemplpr.dta", 720 * 2 + 60 * 8 + 4, kHugeMbf);
                },
                "ERROR # 63  encountered in LINE # 210",
                "DIR/qvemplpr.dta: damaged data: record 3 BilledAmount of month block 8 1.31505e+38 "

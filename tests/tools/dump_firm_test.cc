@@ -1,0 +1,48 @@
+// mxdump over the shared test firm: every file it knows reads field by field.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/support/firm.h"
+#include "tools/data_dump.h"
+
+namespace mx::demo {
+namespace {
+
+TEST(DataDump, ReadsEveryFileOfTheTestFirm) {
+  fixture::Firm firm;
+  firm.clients = {{.number = 100, .name = "ABLE & CO"}, {.number = 250, .name = "BAKER LTD"}};
+  firm.fees = {{.client = 250, .amount = 1000, .description = {"FIRST"}}};
+  firm.costs = {{.client = 100, .amount = 700, .description = {"COURIER"}}};
+  firm.feeArchive = {{.client = 100, .description = {"OLD"}}};
+  firm.costArchive = {{.client = 250}};
+  firm.ledger = {fixture::Statement{.client = 100, .feesBilled = 500, .feesDue = 500},
+                 fixture::Payment{.client = 100, .amount = 200}};
+  firm.allocations = {{.client = 100}};
+  firm.codes = {{.number = 3, .abbreviation = "ABC", .description = {"ONE", "TWO"}}};
+  firm.timekeepers = {{.name = "ADAMS"}};
+  firm.categories = {"LITIGATION"};
+  firm.timekeeperHistory[1] = {{0, {.billedHours = 100}}};
+  firm.rates = {{.client = 100, .entries = {{"A01", 5}}}};
+  firm.feeVerification = firm.costVerification = {{.kind = 'A', .reference = 1, .entryRecord = 1}};
+  firm.writeOffVerification = {{.client = 100, .fees = 10}};
+  firm.write();
+  for (std::string file :
+       {"qvclient.dta", "qvclient.key", "qvname.key",  "qvfee.dta",    "qvexp.dta",
+        "qvfdesc1.dta", "qvedesc1.dta", "qvfarch.dta", "qvcarch.dta",  "qvledger.dta",
+        "qvpymt.dta",   "qvbillto.dta", "qvtcode.dta", "qvtcode.key",  "qvtcdesc.dta",
+        "qvempl.dta",   "qvcat.dta",    "qvlevel.dta", "qvemplpr.dta", "qvcatpr.dta",
+        "qvtprod.dta",  "qvcprod.dta",  "qvlog.dta",   "qvclrate.dta", "qvfver07.dta",
+        "qvever07.dta", "qvover07.dta"}) {
+    std::ostringstream out;
+    EXPECT_NO_THROW(dumpRecords(firm.dir(), file, {}, out)) << file;
+    EXPECT_NE(out.str().find(" record 1 ("), std::string::npos) << out.str();
+  }
+  std::ostringstream client;
+  dumpRecords(firm.dir(), "qvclient.dta", {2}, client);
+  EXPECT_NE(client.str().find("ClientName: \"BAKER LTD"), std::string::npos) << client.str();
+  EXPECT_NE(client.str().find("FeeHead: 1\n"), std::string::npos) << client.str();
+}
+
+}  // namespace
+}  // namespace mx::demo

@@ -1,0 +1,78 @@
+// Real processes killed (SIGKILL) at random points of a loop of commits under the write-off lock:
+// after the next program rolls back what the dead one left, the files are byte for byte the state
+// after some whole number of units.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "datafiles/writeoff_lock.h"
+#include "tests/updates/sample_firm.h"
+
+namespace mx::testing {
+namespace {
+
+constexpr int kUnits = 12;
+
+void runUnit(const FirmDir& firm) {
+  data::WriteOffLock lock(firm.dir());
+  int selector = 1;
+  lock.LockFiles(1, selector);
+  UpdateUnit unit(firm.journal());
+  sampleUnitLogic(firm.dir());
+  unit.Commit();
+  selector = 1;
+  lock.UnlockFiles(1, selector);
+}
+
+TEST(KillLoopTest, AProcessKilledAnywhereInALoopOfCommitsLeavesAWholeNumberOfUnits) {
+  // The states after 0, 1, ... kUnits units, and how long the loop takes.
+  FirmDir firm;
+  firm.write(sampleFirmFiles());
+  std::vector<std::map<std::string, Bytes>> states{firm.read()};
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kUnits; ++i) {
+    runUnit(firm);
+    states.push_back(firm.read());
+  }
+  auto loop = std::chrono::duration_cast<std::chrono::microseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+
+  std::mt19937 random(12);
+  int rolledBack = 0;
+  std::set<size_t> reached;
+  for (int round = 0; round < 16; ++round) {
+    firm.write(states[0]);
+    pid_t child = ::fork();
+    if (child == 0) {
+      for (int i = 0; i < kUnits; ++i) runUnit(firm);
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (loop + 1)));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    rolledBack += isHotJournal(firm.journal());
+    data::WriteOffLock next(firm.dir());
+    int selector = 1;
+    next.LockFiles(1, selector);
+    auto now = firm.read();
+    auto match = std::find(states.begin(), states.end(), now);
+    ASSERT_NE(match, states.end()) << "round " << round << ": a unit was left half done";
+    reached.insert(size_t(match - states.begin()));
+    EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+    next.UnlockFiles(1, selector);
+  }
+  // The kills fell at different points, some of them inside a commit.
+  EXPECT_GT(reached.size(), 3u);
+  EXPECT_GT(rolledBack, 0);
+}
+
+}  // namespace
+}  // namespace mx::testing

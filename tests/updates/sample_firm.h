@@ -1,0 +1,249 @@
+// A small firm for the update tests, built from the record layouts: one client with two fee
+// entries (and a stale third record past the fee count), one statement in the ledger, an empty
+// write-off verification file; and a sample update unit over it that touches six files the way a
+// statement write-off does. Also an I/O layer that fails or crashes at a chosen write.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "datafiles/client.h"
+#include "datafiles/ledger.h"
+#include "datafiles/transactions.h"
+#include "datafiles/writeoff_verification.h"
+#include "framework/failure.h"
+#include "framework/update_unit.h"
+#include "tests/datafiles/fixtures.h"
+
+namespace mx::testing {
+
+using data::testing::Bytes;
+using data::testing::concat;
+using data::testing::RecordBuilder;
+
+inline std::string countField(int64_t n) {
+  std::string t = std::to_string(n);
+  return std::string(8 - t.size(), ' ') + t;
+}
+
+// The data files of the sample firm, by name.
+inline std::map<std::string, Bytes> sampleFirmFiles() {
+  std::map<std::string, Bytes> files;
+  // Client master, 710 bytes: client 1001 (stored 100100 at key length 6.2), fee chain 1 -> 2,
+  // ledger chain of one statement at record 2.
+  RecordBuilder client(710);
+  client.dbl(0, 100100).text(8, "ABBOTT & SONS").text(411, "007").text(429, "003");
+  for (size_t pointer : {584, 592, 600, 608, 632, 658, 702}) client.dbl(pointer, 0);
+  client.dbl(616, 1).dbl(624, 2).text(648, "    2").dbl(674, 2).dbl(682, 2);
+  files["qvclient.dta"] = client.bytes();
+
+  // Client key index: header (client entries 1, client records 1, fee entries 2, fee
+  // description lines 0, cost entries 0) and one record of entries.
+  RecordBuilder header(256);
+  header.text(0, countField(1) + countField(1) + countField(2) + countField(0) + countField(0) +
+                     countField(0) + countField(0));
+  RecordBuilder entries(256, 0);
+  entries.dbl(0, 100100).dbl(8, 1);
+  files["qvclient.key"] = concat({header.bytes(), entries.bytes()});
+
+  // Fee entries, 74 bytes: 1 -> 2 of the client, and record 3 a stale entry past the count.
+  auto fee = [](int64_t next, const std::string& code) {
+    RecordBuilder e(74);
+    e.dbl(0, 100100).text(8, "007").text(11, "010225").text(17, "0").text(18, "1").text(19, code);
+    e.text(22, "1").dbl(23, 150).dbl(31, 22500).text(39, "H").text(40, "0").dbl(41, 15000);
+    e.text(49, "003").dbl(52, next).dbl(60, 0).sgl(68, 1).text(72, " ").text(73, "T");
+    return e.bytes();
+  };
+  files["qvfee.dta"] = concat({fee(2, "101"), fee(0, "102"), fee(0, "999")});
+  files["qvfdesc1.dta"] = {};
+
+  // Ledger, 234 bytes: header count 1, a statement with fees due 80.00 and expenses due 30.00.
+  RecordBuilder ledgerHeader(234);
+  ledgerHeader.text(0, countField(1));
+  RecordBuilder statement(234, 0);
+  statement.dbl(0, 100100).text(8, "P").text(9, "123124").text(15, "0001");
+  statement.dbl(49, 8000).dbl(57, 8000).dbl(89, 3000).dbl(97, 3000).text(209, " ");
+  statement.dbl(210, 0).dbl(218, 0);
+  files["qvledger.dta"] = concat({ledgerHeader.bytes(), statement.bytes()});
+
+  files["qvover07.dta"] = {};
+  return files;
+}
+
+class FirmDir {
+ public:
+  FirmDir() {
+    static int count = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("mxu" + std::to_string(::getpid()) + "_" + std::to_string(++count));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~FirmDir() { std::filesystem::remove_all(path_); }
+  FirmDir(const FirmDir&) = delete;
+  FirmDir& operator=(const FirmDir&) = delete;
+
+  // The directory with its trailing separator, as DataDirectory holds it.
+  std::string dir() const { return path_.string() + "/"; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string journal() const { return file("qvjrnl07.dta"); }
+
+  void write(const std::map<std::string, Bytes>& files) const {
+    for (const auto& [name, bytes] : files) data::testing::writeBytes(file(name), bytes);
+  }
+  // Every data file as it is now (journals and lock files left out).
+  std::map<std::string, Bytes> read() const {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("qvjrnl", 0) == 0 || name.find("LOCK") != std::string::npos) continue;
+      files[name] = data::testing::readBytes(entry.path().string());
+    }
+    return files;
+  }
+  bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// One statement write-off in miniature, written with the ordinary data-file operations: the
+// statement's fees due to 0, a write-off ledger entry after it, the verification record, two
+// description lines and a description-only fee entry linked after the client's last one, the
+// client record and the two headers.
+inline void sampleUnitLogic(const std::string& dir) {
+  using namespace mx::data;
+  RecordFile master(dir + "qvclient.dta", ClientRecord::kRecordSize, Access::kReadWrite);
+  ClientIndex keyIndex(dir + "qvclient.key", IndexKind::kNumber, Access::kReadWrite);
+  RecordFile fee(dir + "qvfee.dta", FeeEntry::kRecordSize, Access::kReadWrite);
+  RecordFile descriptions(dir + "qvfdesc1.dta", DescriptionLine::kRecordSize, Access::kReadWrite);
+  RecordFile ledger(dir + "qvledger.dta", LedgerRecord::kRecordSize, Access::kReadWrite);
+  RecordFile verification = openWriteOffVerificationFile(dir + "qvover07.dta");
+
+  ClientRecord client = ReadClient(master, 1);
+  LedgerRecord ledgerHeader = readLedgerHeader(ledger);
+  LedgerRecord statement = ledger.read<LedgerRecord>(2);
+  statement.setDue(DueCategory::kFees, 0);
+  ledger.rewrite(2, statement);
+  LedgerRecord entry =
+      makeWriteOffEntry(client.clientNumber(), "010225", DueCategory::kFees, 1, 8000);
+  appendLedgerRecord(ledger, ledgerHeader, client, entry);
+  writeLedgerHeader(ledger, ledgerHeader);
+
+  WriteOffVerificationRecord record = WriteOffVerificationRecord::blank();
+  record.setClientRecord(1);
+  record.setWriteOffDate("010225");
+  record.setAmount(DueCategory::kFees, 8000);
+  record.setStatementNumber(1);
+  WriteVerificationRecord(verification, record);
+
+  FeeEntry writeOff = FeeEntry::blank();
+  writeOff.setClientNumber(client.clientNumber());
+  writeOff.setTimekeeperNumber(client.primaryTimekeeper());
+  writeOff.setEntryDate("010170");
+  writeOff.setTransactionCode(900);
+  writeOff.setEntryType('4');
+  writeOff.setHoldStatus('P');
+  writeOff.setClientRecordNumber(1);
+  writeOff.setSourceCode('B');
+  writeOff.setFirstDescriptionLine(
+      appendDescriptionLines(descriptions, keyIndex.header(), {"WRITE-OFF OF FEES", "AS AGREED"}));
+  appendFeeEntry(fee, keyIndex.header(), client, writeOff);
+  WriteClient(master, 1, client);
+  keyIndex.WriteIndexHeader();
+}
+
+// The sample firm after the sample unit, written without a unit: what a commit must give.
+inline std::map<std::string, Bytes> sampleFirmAfter() {
+  FirmDir reference;
+  reference.write(sampleFirmFiles());
+  sampleUnitLogic(reference.dir());
+  return reference.read();
+}
+
+// Thrown by FaultyIo once it has "crashed": the process is taken to be dead from then on.
+struct SimulatedCrash {};
+
+// Real system calls that fail or crash at the k-th changing call (write, sync, truncate, rename,
+// delete; counting from 1). A crash leaves what was written and refuses every later call but
+// close; a torn crash writes half of the bytes of its write first.
+class FaultyIo : public UnitIo {
+ public:
+  enum class Fault { kNone, kCrash, kTornCrash, kFailure, kMediaError, kDiskFull };
+  FaultyIo(Fault fault = Fault::kNone, int at = 0) : fault_(fault), at_(at) {}
+
+  int changes() const { return changes_; }
+  bool faulted() const { return faulted_; }
+
+  int Open(const std::string& path, int flags, int mode) override {
+    alive();
+    return UnitIo::Open(path, flags, mode);
+  }
+  ssize_t PRead(int fd, uint8_t* data, size_t size, off_t offset) override {
+    alive();
+    return UnitIo::PRead(fd, data, size, offset);
+  }
+  ssize_t PWrite(int fd, const uint8_t* data, size_t size, off_t offset) override {
+    if (change() && fault_ == Fault::kTornCrash && size > 1) {
+      UnitIo::PWrite(fd, data, size / 2, offset);
+    }
+    if (faultNow()) return -1;
+    return UnitIo::PWrite(fd, data, size, offset);
+  }
+  int FSync(int fd) override { return change(), faultNow() ? -1 : UnitIo::FSync(fd); }
+  int FTruncate(int fd, off_t length) override {
+    return change(), faultNow() ? -1 : UnitIo::FTruncate(fd, length);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return change(), faultNow() ? -1 : UnitIo::Rename(from, to);
+  }
+  int Unlink(const std::string& path) override {
+    return change(), faultNow() ? -1 : UnitIo::Unlink(path);
+  }
+  int Close(int fd) override { return UnitIo::Close(fd); }  // a dead process's files close too
+
+ private:
+  void alive() const {
+    if (crashed_) throw SimulatedCrash{};
+  }
+  // Counts a changing call; true when it is the one to fault.
+  bool change() {
+    alive();
+    return ++changes_ == at_;
+  }
+  // Raises the fault of this call, or returns true for an errno failure.
+  bool faultNow() {
+    if (changes_ != at_ || faulted_) return false;
+    faulted_ = true;
+    switch (fault_) {
+      case Fault::kNone:
+        return false;
+      case Fault::kCrash:
+      case Fault::kTornCrash:
+        crashed_ = true;
+        throw SimulatedCrash{};
+      case Fault::kFailure:
+        throw Failure(kOutOfPaper, "injected", "out of paper");
+      case Fault::kMediaError:
+        errno = EIO;
+        return true;
+      case Fault::kDiskFull:
+        errno = ENOSPC;
+        return true;
+    }
+    return false;
+  }
+
+  Fault fault_;
+  int at_;
+  int changes_ = 0;
+  bool faulted_ = false;
+  bool crashed_ = false;
+};
+
+}  // namespace mx::testing

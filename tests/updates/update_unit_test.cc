@@ -1,0 +1,325 @@
+#include "framework/update_unit.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "datafiles/record_file.h"
+#include "tests/report/report_fixture.h"
+#include "tests/updates/sample_firm.h"
+
+namespace mx::testing {
+namespace {
+
+using data::Access;
+using data::Creation;
+using data::RecordFile;
+using data::testing::readBytes;
+
+template <size_t N>
+struct Raw : data::FixedRecord<N> {
+  explicit Raw(uint8_t fill = 0) : data::FixedRecord<N>(fill) {}
+};
+
+TEST(PendingWritesTest, ReadsBackWhatEveryMixOfOverlappingWritesLeft) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<int> model(300, -1);  // -1: no pending byte
+    PendingWrites writes;
+    for (int w = 0; w < 12; ++w) {
+      size_t offset = random() % 260;
+      size_t size = 1 + random() % 40;
+      std::vector<uint8_t> bytes(size);
+      for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+      writes.put(offset, bytes.data(), size);
+      for (size_t i = 0; i < size; ++i) model[offset + i] = bytes[i];
+    }
+    std::vector<uint8_t> seen(300, 0xEE);
+    writes.patch(0, seen.data(), seen.size());
+    size_t end = 0;
+    for (size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(seen[i], model[i] < 0 ? 0xEE : model[i]) << "round " << round << " byte " << i;
+      if (model[i] >= 0) end = i + 1;
+    }
+    EXPECT_EQ(writes.end(), end);
+    for (auto it = writes.extents().begin(); it != writes.extents().end(); ++it) {
+      auto next = std::next(it);
+      if (next != writes.extents().end()) {
+        EXPECT_LT(it->first + it->second.size(), next->first) << "extents touch or overlap";
+      }
+    }
+  }
+}
+
+class UpdateUnitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { firm.write(sampleFirmFiles()); }
+  FirmDir firm;
+};
+
+TEST_F(UpdateUnitTest, WritesStayInTheUnitUntilCommitAndReadsSeeThem) {
+  auto before = firm.read();
+  {
+    UpdateUnit unit(firm.journal());
+    RecordFile fee(firm.file("qvfee.dta"), 74, Access::kReadWrite);
+    Raw<74> record(0x41);
+    fee.write(2, record);
+    fee.append(record);
+    EXPECT_EQ(fee.recordCount(), 4);  // the append counts
+    // Another handle of the same file sees them too, also through the block reader.
+    RecordFile again(firm.file("qvfee.dta"), 74, Access::kReadOnly);
+    EXPECT_EQ(again.read<Raw<74>>(4).bytes(), record.bytes());
+    data::SequentialReader reader(again, 1, 4);
+    int seen = 0;
+    while (reader.next()) seen += reader.data()[0] == 0x41;
+    EXPECT_EQ(seen, 2);
+    // Work files are outside the unit.
+    RecordFile work(firm.file("qvsort07.dta"), 74, Access::kReadWrite, Creation::kTruncate);
+    work.write(1, record);
+    EXPECT_EQ(readBytes(firm.file("qvsort07.dta")).size(), 74u);
+    std::filesystem::remove(firm.file("qvsort07.dta"));
+
+    EXPECT_EQ(firm.read(), before);
+    unit.Commit();
+    EXPECT_TRUE(unit.committed());
+    EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+    EXPECT_EQ(UpdateUnit::active(), nullptr);
+  }
+  Bytes fee = readBytes(firm.file("qvfee.dta"));
+  ASSERT_EQ(fee.size(), 4u * 74);
+  EXPECT_EQ(fee[74], 0x41);
+  EXPECT_EQ(fee[3 * 74], 0x41);
+}
+
+TEST_F(UpdateUnitTest, CommitGivesWhatTheSameWritesGiveWithoutAUnit) {
+  auto after = sampleFirmAfter();
+  {
+    UpdateUnit unit(firm.journal());
+    sampleUnitLogic(firm.dir());
+    unit.Commit();
+  }
+  EXPECT_EQ(firm.read(), after);
+
+  // The stale record past the fee count was overwritten by the new entry, which the old last
+  // entry links; the counts grew by one entry and two description lines.
+  Bytes fee = after["qvfee.dta"];
+  ASSERT_EQ(fee.size(), 3u * 74);
+  EXPECT_EQ(std::string(fee.begin() + 2 * 74 + 19, fee.begin() + 2 * 74 + 22), "900");
+  EXPECT_EQ(data::testing::slice(fee, 74, 2, 52, 8), data::testing::mbfDouble(3));
+  Bytes key = after["qvclient.key"];
+  EXPECT_EQ(std::string(key.begin() + 16, key.begin() + 32), countField(3) + countField(2));
+  Bytes ledger = after["qvledger.dta"];
+  EXPECT_EQ(std::string(ledger.begin(), ledger.begin() + 8), countField(2));
+  EXPECT_EQ(ledger.size(), 3u * 234);
+  Bytes verification = after["qvover07.dta"];
+  EXPECT_EQ(std::string(verification.begin(), verification.begin() + 8), countField(1));
+  EXPECT_EQ(verification.size(), 2u * 74);
+}
+
+TEST_F(UpdateUnitTest, AUnitDroppedBeforeItsCommitLeavesTheFilesAlone) {
+  auto before = firm.read();
+  {
+    UpdateUnit unit(firm.journal());
+    sampleUnitLogic(firm.dir());
+  }
+  EXPECT_EQ(firm.read(), before);
+  EXPECT_EQ(UpdateUnit::active(), nullptr);
+  {
+    UpdateUnit unit(firm.journal());
+    sampleUnitLogic(firm.dir());
+    unit.Discard();  // the logic starts again: nothing of its first run survives
+    sampleUnitLogic(firm.dir());
+    unit.Commit();
+  }
+  EXPECT_EQ(firm.read(), sampleFirmAfter());
+}
+
+// A crash at every changing call of the commit, whole or torn, then the start-up of the next
+// program: the files are all as before or all as after the unit.
+TEST_F(UpdateUnitTest, ACrashAtAnyWriteLeavesTheBeforeOrTheAfterState) {
+  auto before = firm.read();
+  auto after = sampleFirmAfter();
+  int changes = 0;
+  {
+    auto counting = std::make_shared<FaultyIo>();
+    UpdateUnit unit(firm.journal(), nullptr, counting);
+    sampleUnitLogic(firm.dir());
+    unit.Commit();
+    changes = counting->changes();
+  }
+  ASSERT_GT(changes, 15);
+  for (auto fault : {FaultyIo::Fault::kCrash, FaultyIo::Fault::kTornCrash}) {
+    int befores = 0;
+    for (int k = 1; k <= changes; ++k) {
+      SCOPED_TRACE("crash at change " + std::to_string(k));
+      firm.write(before);
+      {
+        UpdateUnit unit(firm.journal(), nullptr, std::make_shared<FaultyIo>(fault, k));
+        sampleUnitLogic(firm.dir());
+        EXPECT_THROW(unit.Commit(), SimulatedCrash);
+      }
+      std::vector<JournalRecovery> recovered = RollBackHotJournals(firm.dir());
+      for (const JournalRecovery& r : recovered) EXPECT_FALSE(r.incomplete);
+      auto now = firm.read();
+      std::filesystem::remove(firm.file("qvjrnl07.new"));
+      ASSERT_TRUE(now == before || now == after);
+      EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+      befores += now == before;
+    }
+    EXPECT_LT(befores, changes);  // the last crashes come after the commit point
+    EXPECT_GT(befores, 5);
+  }
+}
+
+class UnitRetryTest : public ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    firm.write(sampleFirmFiles());
+    before = firm.read();
+    after = sampleFirmAfter();
+    auto io = std::make_shared<FaultyIo>();
+    {
+      UpdateUnit unit(firm.journal(), nullptr, io);
+      sampleUnitLogic(firm.dir());
+      unit.Commit();
+    }
+    changes = io->changes();
+  }
+  // Runs the sample unit through the trap with `fault` at change k.
+  void runWithFault(FaultyIo::Fault fault, int k) {
+    firm.write(before);
+    auto io = std::make_shared<FaultyIo>(fault, k);
+    UpdateUnit unit(firm.journal(), &shell().trap(), io);
+    RunUpdateUnit(shell().trap(), Location{100}, Location{200}, unit,
+                  [&] { sampleUnitLogic(firm.dir()); });
+  }
+  FirmDir firm;
+  std::map<std::string, Bytes> before, after;
+  int changes = 0;
+};
+
+TEST_F(UnitRetryTest, ARetriedWriteResumesTheCommitAndDoublesNothing) {
+  for (int k = 1; k <= changes; ++k) {
+    SCOPED_TRACE("failure at change " + std::to_string(k));
+    terminal.press({"x"});
+    size_t waits = terminal.screensAtWait.size();
+    runWithFault(k % 2 ? FaultyIo::Fault::kFailure : FaultyIo::Fault::kMediaError, k);
+    ASSERT_EQ(terminal.screensAtWait.size(), waits + 1);  // the retry prompt, once
+    EXPECT_NE(terminal.screensAtWait.back().find("PRINTER NOT READY"), std::string::npos);
+    EXPECT_EQ(firm.read(), after);
+    EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+  }
+}
+
+TEST_F(UnitRetryTest, EscapeAtTheRetryPromptOrAFatalFailureRollsTheUnitBack) {
+  for (int k = 1; k <= changes; ++k) {
+    SCOPED_TRACE("failure at change " + std::to_string(k));
+    bool escape = k % 2 == 1;
+    terminal.press({escape ? std::string(1, char(settings.keyEscape)) : std::string("x")});
+    int menuStartsBefore = menuStarts;
+    EXPECT_THROW(runWithFault(escape ? FaultyIo::Fault::kFailure : FaultyIo::Fault::kDiskFull, k),
+                 ReturnedToMenu);
+    EXPECT_EQ(menuStarts, menuStartsBefore + 1);
+    auto now = firm.read();
+    // Only a failure after the journal is gone comes after the commit point.
+    EXPECT_TRUE(now == (k == changes ? after : before));
+    EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+    EXPECT_EQ(UpdateUnit::active(), nullptr);
+  }
+}
+
+TEST_F(UnitRetryTest, ARecoverableFailureInTheUnitsLogicRunsItAgainOnAFreshUnit) {
+  firm.write(before);
+  terminal.press({"x"});
+  int runs = 0;
+  UpdateUnit unit(firm.journal(), &shell().trap());
+  RunUpdateUnit(shell().trap(), Location{100}, Location{200}, unit, [&] {
+    sampleUnitLogic(firm.dir());
+    if (++runs == 1) throw Failure(kDeviceTimeout, "qvledger.dta", "device timeout");
+  });
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(firm.read(), after);  // one write-off entry, one fee entry: not two
+}
+
+// A journal written by hand from its layout: the data file gets its old bytes back and its old
+// size; the same journal cut short or damaged is dropped and the data left alone.
+TEST_F(UpdateUnitTest, AHotJournalIsRolledBackAndACutOffOneDropped) {
+  auto le = [](uint64_t v, int width) {
+    Bytes b;
+    for (int i = 0; i < width; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    return b;
+  };
+  auto crc = [&](const Bytes& b) { return le(crc32_z(0, b.data(), b.size()), 4); };
+  Bytes body = concat({le(9, 2), Bytes{'q', 'v', 'f', 'e', 'e', '.', 'd', 't', 'a'}, le(148, 8),
+                       le(0, 4), le(74 + 52, 8), le(8, 4), data::testing::mbfDouble(0)});
+  uint64_t total = 32 + body.size() + 4;
+  Bytes header =
+      concat({Bytes{'M', 'X', 'J', 'R', 'N', 'L', '1', '\n'}, le(1, 4), le(1, 4), le(total, 8)});
+  header = concat({header, crc(header), le(0, 4)});
+  Bytes journal = concat({header, body, crc(body)});
+
+  Bytes fee = readBytes(firm.file("qvfee.dta"));  // three records, record 2 ends the chain
+  Bytes damaged = fee;
+  damaged[74 + 52 + 7] = 0x99;        // record 2 NextClientEntry changed
+  damaged.resize(3 * 74 + 40, 0x55);  // and the file grown
+  struct Case {
+    const char* name;
+    Bytes journal;
+    bool incomplete;
+  };
+  Bytes cut(journal.begin(), journal.end() - 5);
+  Bytes flipped = journal;
+  flipped[40] ^= 1;
+  const Case cases[] = {
+      {"whole", journal, false}, {"cut off", cut, true}, {"damaged", flipped, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data::testing::writeBytes(firm.file("qvfee.dta"), damaged);
+    data::testing::writeBytes(firm.journal(), c.journal);
+    EXPECT_TRUE(isHotJournal(firm.journal()));
+    std::vector<JournalRecovery> done = RollBackHotJournals(firm.dir());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].incomplete, c.incomplete);
+    if (c.incomplete) {
+      EXPECT_EQ(readBytes(firm.file("qvfee.dta")), damaged);
+    } else {
+      Bytes restored = fee;
+      restored.resize(148);
+      EXPECT_EQ(readBytes(firm.file("qvfee.dta")), restored);
+    }
+    EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+  }
+}
+
+TEST(JournalStartUpTest, AProgramStartRollsBackAHotJournalAndSaysSo) {
+  FirmDir firm;
+  firm.write(sampleFirmFiles());
+  auto before = firm.read();
+  {
+    UpdateUnit unit(firm.journal(), nullptr,
+                    std::make_shared<FaultyIo>(FaultyIo::Fault::kCrash, 12));
+    sampleUnitLogic(firm.dir());
+    EXPECT_THROW(unit.Commit(), SimulatedCrash);
+  }
+  ASSERT_TRUE(isHotJournal(firm.journal()));
+  ASSERT_NE(firm.read(), before);
+
+  RecordingTerminal terminal;
+  terminal.press({"x"});
+  Settings settings;
+  settings.dataDirectory = firm.dir();
+  Shell shell(settings, "/etc/firm.ini", terminal);
+  shell.setMenuStarter([](Shell&) { throw ReturnedToMenu{}; });
+  bool ran = false;
+  EXPECT_THROW(StartProgram(shell, [&](Shell&) { ran = firm.read() == before; }), ReturnedToMenu);
+  EXPECT_TRUE(ran);  // the program read the files as they were before the unit
+  ASSERT_EQ(terminal.screensAtWait.size(), 1u);
+  EXPECT_EQ(terminal.rowAtWait(0, 10).substr(0, 50),
+            "...UNFINISHED UPDATE OF TERMINAL 07 ROLLED BACK...");
+  EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+}
+
+}  // namespace
+}  // namespace mx::testing

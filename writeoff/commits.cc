@@ -1,0 +1,210 @@
+#include "writeoff/commits.h"
+
+#include <cmath>
+#include <map>
+#include <string_view>
+
+#include "datafiles/ledger.h"
+#include "datafiles/productivity_history.h"
+#include "datafiles/writeoff_verification.h"
+
+namespace mx::writeoff {
+
+using data::AllocationRecord;
+using data::ClientRecord;
+using data::DueCategory;
+using data::LedgerRecord;
+
+namespace {
+
+// Zeroes the due amounts the summary counts as writable (positive, and not the fees or fee tax
+// of a progress statement) in every statement of the client that is not deleted, so that the
+// dues go down by exactly what the write-off entries record.
+void ZeroWritableDues(data::RecordFile& ledger, int64_t head) {
+  data::ChainGuard guard(ledger, "NextEntry");
+  int64_t from = 0;
+  for (int64_t n = head; n != 0;) {
+    guard.visit(n, from);
+    LedgerRecord record = ledger.read<LedgerRecord>(n);
+    if (!record.isEntry() && !record.isDeleted()) {
+      bool progress = record.progressFlag() == 'P';
+      for (DueCategory category : data::kDueCategories) {
+        if (progress && excludedOnProgressStatement(category)) continue;
+        if (record.due(category) > 0) record.setDue(category, 0);
+      }
+      if (record.changed()) ledger.rewrite(n, record);
+    }
+    from = n;
+    n = record.nextEntry();
+  }
+}
+
+struct Slot {
+  int64_t record = 0;
+  AllocationRecord allocation;
+  double open = 0;
+};
+
+// The allocation record of each non-fee category, in the order they receive their amounts.
+struct CategoryCode {
+  DueCategory category;
+  std::string_view code;
+};
+constexpr CategoryCode kCategoryCodes[] = {
+    {DueCategory::kExpenses, "CE"},      {DueCategory::kAdvances, "CA"},
+    {DueCategory::kFinanceCharge, "FC"}, {DueCategory::kFeeTax, "FT"},
+    {DueCategory::kExpenseTax, "ET"},    {DueCategory::kAdvanceTax, "AT"}};
+constexpr std::string_view kRememberedCodes[] = {"PR", "SE", "OR", "CE", "CA",
+                                                 "FC", "FT", "ET", "AT"};
+
+bool remembered(const std::string& code) {
+  for (std::string_view c : kRememberedCodes) {
+    if (code == c) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void AppendWriteOffEntries(WorkingFiles& files, ClientRecord& client, const WriteOffTerms& terms,
+                           const CategoryAmounts& amounts) {
+  data::RecordFile& ledger = files.ledger();
+  LedgerRecord header = data::readLedgerHeader(ledger);
+  bool any = false;
+  for (DueCategory category : data::kDueCategories) {
+    double amount = amounts[indexOf(category)];
+    if (!(amount > 0)) continue;
+    LedgerRecord entry = data::makeWriteOffEntry(client.clientNumber(), terms.date, category,
+                                                 terms.statementNumber, amount);
+    data::appendLedgerRecord(ledger, header, client, entry);
+    any = true;
+  }
+  if (!any) return;
+  data::WriteClient(files.master(), terms.clientRecord, client);
+  data::writeLedgerHeader(ledger, header);
+}
+
+void WriteVerification(WorkingFiles& files, const WriteOffTerms& terms,
+                       const CategoryAmounts& amounts) {
+  data::WriteOffVerificationRecord record = data::WriteOffVerificationRecord::blank();
+  record.setClientRecord(terms.clientRecord);
+  record.setWriteOffDate(terms.date);
+  for (DueCategory category : data::kDueCategories) {
+    record.setAmount(category, amounts[indexOf(category)]);
+  }
+  record.setStatementNumber(terms.statementNumber);
+  data::WriteVerificationRecord(files.verification(), record);
+}
+
+void AllocateWriteOff(WorkingFiles& files, const ClientRecord& client,
+                      const CategoryAmounts& amounts, int monthIndex) {
+  const double fees = amounts[indexOf(DueCategory::kFees)];
+  // A client without a category (0) has no category history record: the fees still go to
+  // the timekeepers below.
+  if (fees > 0)
+    data::addWriteOff(files.categoryHistory(), client.clientCategory(), monthIndex, fees);
+
+  data::RecordFile& allocation = files.allocation();
+  std::map<int64_t, Slot> timekeepers;  // ascending timekeeper number
+  std::map<std::string, Slot> categories;
+  double sum = 0;          // S: the open amounts of every timekeeper record
+  double positiveSum = 0;  // the positive ones alone
+  for (int64_t n : data::allocationChain(allocation, client.allocationHead())) {
+    Slot slot{n, allocation.read<AllocationRecord>(n), 0};
+    slot.open = slot.allocation.openAmount();
+    if (std::optional<int64_t> timekeeper = slot.allocation.timekeeperNumber()) {
+      sum += slot.open;
+      if (slot.open > 0) positiveSum += slot.open;
+      timekeepers[*timekeeper] = slot;
+    } else if (std::string code = slot.allocation.categoryCode(); remembered(code)) {
+      categories[code] = slot;
+    }
+  }
+
+  // Shares are computed from the fees written off, in proportion to the open amounts. When the
+  // open amounts sum to 0 or less (credits outweigh what is open), the positive open amounts
+  // alone are the base, so that a share is never negative nor a division by 0.
+  const double base = sum > 0 ? sum : positiveSum;
+  double remaining = fees;
+  for (auto& [number, slot] : timekeepers) {
+    if (number < 1 || number > 999) continue;
+    if (!(slot.open > 0) || !(remaining > 0)) continue;
+    double share = std::floor(fees * (slot.open / base) + 0.5);
+    if (share > slot.open) share = slot.open;
+    // Rounding up several shares could hand out more than was written off.
+    if (share > remaining) share = remaining;
+    if (share > 0) {
+      slot.allocation.addWriteOff(share);
+      allocation.rewrite(slot.record, slot.allocation);
+      data::addWriteOff(files.timekeeperHistory(), number, monthIndex, share);
+    }
+    remaining -= share;
+  }
+
+  for (const CategoryCode& c : kCategoryCodes) {
+    double amount = amounts[indexOf(c.category)];
+    auto it = categories.find(std::string(c.code));
+    if (it == categories.end() || !(it->second.open > 0) || !(amount > 0)) continue;
+    Slot& slot = it->second;
+    slot.allocation.addWriteOff(std::min(amount, slot.open));
+    allocation.rewrite(slot.record, slot.allocation);
+  }
+}
+
+EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms& terms) {
+  EntireBalanceResult result;
+  ClientRecord client = data::ReadClient(files.master(), terms.clientRecord);
+  result.summary = ComputeClientSummary(files, client, terms.noun);
+  if (client.isDeleted() || result.summary.blocked()) return result;
+  result.amounts = result.summary.writable;
+  ZeroWritableDues(files.ledger(), client.ledgerHead());
+  WriteOffTerms entire = terms;
+  entire.statementNumber = 0;
+  AppendWriteOffEntries(files, client, entire, result.amounts);
+  WriteVerification(files, entire, result.amounts);
+  AllocateWriteOff(files, client, result.amounts, terms.monthIndex);
+  result.written = true;
+  return result;
+}
+
+bool MakeClientInactive(WorkingFiles& files, int64_t clientRecord) {
+  ClientRecord client = data::ReadClient(files.master(), clientRecord);
+  if (client.isDeleted()) return false;
+  client.setBillingFrequency('I');
+  data::WriteClient(files.master(), clientRecord, client);
+  return true;
+}
+
+bool DeleteClient(WorkingFiles& files, int64_t clientRecord) {
+  data::RecordFile& master = files.master();
+  data::ClientIndex& keyIndex = files.keyIndex();
+  data::ClientIndex& nameIndex = files.nameIndex();
+  keyIndex.ReadIndexHeader();
+  nameIndex.ReadIndexHeader();
+  ClientRecord client = data::ReadClient(master, clientRecord);
+  if (client.isDeleted()) return false;
+  bool onlyClient = client.nextInNumberOrder() == 0 && client.previousInNumberOrder() == 0 &&
+                    client.nextInNameOrder() == 0 && client.previousInNameOrder() == 0;
+
+  data::RemoveIndexEntry(keyIndex, master, clientRecord);
+  data::RemoveIndexEntry(nameIndex, master, clientRecord);
+  data::UnlinkClient(master, clientRecord, data::ClientOrder::kNumber);
+  data::UnlinkClient(master, clientRecord, data::ClientOrder::kName);
+  client.setNextInNumberOrder(0);
+  client.setPreviousInNumberOrder(0);
+  client.setNextInNameOrder(0);
+  client.setPreviousInNameOrder(0);
+  if (onlyClient) {
+    keyIndex.header().setAllCountsZero();
+    keyIndex.WriteIndexHeader();
+    nameIndex.header().setEntryCount(0);
+    nameIndex.WriteIndexHeader();
+  }
+  client.setPrimaryTimekeeper(0);
+  data::WriteClient(master, clientRecord, client);
+  data::markClientRecordsDeleted(
+      {&files.fee(), &files.cost(), &files.ledger(), &files.allocation(), &files.billTo()}, client);
+  return true;
+}
+
+}  // namespace mx::writeoff
