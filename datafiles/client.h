@@ -169,6 +169,21 @@ class IndexHeader : public FixedRecord<256> {
   int64_t checkedCount(IndexCount field, const std::string& path) const;
 };
 
+// Records 2 on of either index: sixteen 16-byte entries of key and client record number, for
+// whole-index passes (ClientIndex::ReadIndexEntry reads one entry at a time).
+class IndexBlock : public FixedRecord<256> {
+ public:
+  using FixedRecord::FixedRecord;
+  // slot = 1..16.
+  double numberKey(int slot) const { return mbfDouble(entryOffset(slot)); }
+  std::string nameKey(int slot) const { return textAt(entryOffset(slot), 8); }
+  // The client's record number; -1 when the stored value is not a record number.
+  int64_t entryRecord(int slot) const { return pointer(entryOffset(slot) + 8); }
+
+ private:
+  static size_t entryOffset(int slot) { return 16 * static_cast<size_t>(slot - 1); }
+};
+
 // Entry n lies in record indexRecordOfEntry(n), slot indexSlotOfEntry(n) (1 to 16).
 int64_t indexRecordOfEntry(int64_t n);
 int64_t indexSlotOfEntry(int64_t n);

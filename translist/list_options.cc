@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "datafiles/coding.h"
 #include "framework/failure.h"
 
 namespace mx::translist {

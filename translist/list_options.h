@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "datafiles/coding.h"
 #include "datafiles/transactions.h"
+#include "framework/external_sort.h"
 #include "framework/prompts.h"
 #include "framework/settings.h"
 
@@ -143,5 +145,33 @@ struct SortKey2Parts {
   int64_t record;
 };
 SortKey2Parts splitSortKey2(double key2);
+
+// The keys as the list's sort work file holds them: SortKey1 and SortKey2 as MBF doubles (16
+// bytes), each record followed by the entry's payload. In memory they are kept as unsigned
+// integers in the order of the doubles, which compare faster.
+struct ListSortKeys {
+  struct Key {
+    uint64_t key1 = 0;
+    uint64_t key2 = 0;
+    bool operator<(const Key& other) const {
+      return key1 < other.key1 || (key1 == other.key1 && key2 < other.key2);
+    }
+  };
+  static constexpr size_t kBytes = 16;
+  static void Write(const Key& key, char* out) {
+    data::encodeMbfDouble(fromOrderedBits(key.key1), reinterpret_cast<uint8_t*>(out));
+    data::encodeMbfDouble(fromOrderedBits(key.key2), reinterpret_cast<uint8_t*>(out + 8));
+  }
+  static Key Read(const char* in) {
+    return {orderedBits(data::decodeMbfDouble(reinterpret_cast<const uint8_t*>(in))),
+            orderedBits(data::decodeMbfDouble(reinterpret_cast<const uint8_t*>(in + 8)))};
+  }
+  static Key Of(const SortEntry& entry) {
+    return {orderedBits(entry.key1), orderedBits(entry.key2)};
+  }
+  static SortEntry EntryOf(const Key& key) {
+    return {fromOrderedBits(key.key1), fromOrderedBits(key.key2)};
+  }
+};
 
 }  // namespace mx::translist

@@ -202,7 +202,7 @@ void placeAt(std::string& line, int column, std::string_view text) {
 
 class ListRun {
  public:
-  ListRun(Shell& shell, ReportOutput& output, const ListOptions& options, const SortTuning& tuning)
+  ListRun(Shell& shell, ReportOutput& output, const ListOptions& options, SortShape sortShape)
       : shell_(shell),
         screen_(shell.screen()),
         settings_(shell.settings()),
@@ -211,7 +211,8 @@ class ListRun {
         out_(output),
         o_(options),
         decimals_(shell.constants().clientKeyDecimals),
-        sort_(files_.sortWork, trap_, location::kWriteSortRun, location::kReadSortRun, tuning),
+        sort_(files_.sortWork, trap_, location::kWriteSortRun, location::kReadSortRun,
+              VariablePayloads(sortShape)),
         line_(output) {}
 
   ListRunResult Run() {
@@ -235,6 +236,11 @@ class ListRun {
   }
 
  private:
+  static SortShape VariablePayloads(SortShape shape) {
+    shape.payloadBytes = kVariablePayload;
+    return shape;
+  }
+
   // ---- Files ----
 
   void OpenFiles() {
@@ -300,7 +306,7 @@ class ListRun {
   }
 
   void Take(const SortEntry& key, std::string_view payload) {
-    sort_.Add(key, payload);
+    sort_.Add(ListSortKeys::Of(key), payload);
     ++result_.selected;
     if (result_.selected % 10 == 0) ShowProgress(false, true);
   }
@@ -476,13 +482,14 @@ class ListRun {
   }
 
   void Print() {
-    SortEntry key;
+    ListSortKeys::Key sorted;
     std::string_view payload;
     bool first = true;
     double k1 = 0;
     int64_t s = 0;
     int64_t n = 0;
-    while (sort_.Next(key, payload)) {
+    while (sort_.Next(sorted, payload)) {
+      SortEntry key = ListSortKeys::EntryOf(sorted);
       ++n;
       if (PollDue(n)) {
         out_.PollInterrupt();
@@ -841,7 +848,7 @@ class ListRun {
   ReportOutput& out_;
   const ListOptions& o_;
   int decimals_;
-  SortWorkFile sort_;
+  ExternalSort<ListSortKeys> sort_;
   ListRunResult result_;
 
   int64_t wipCount_ = 0;
@@ -877,8 +884,8 @@ class ListRun {
 }  // namespace
 
 ListRunResult RunTransactionList(Shell& shell, ReportOutput& output, const ListOptions& options,
-                                 const SortTuning& tuning) {
-  return ListRun(shell, output, options, tuning).Run();
+                                 const SortShape& sortShape) {
+  return ListRun(shell, output, options, sortShape).Run();
 }
 
 }  // namespace mx::translist

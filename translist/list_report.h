@@ -4,10 +4,10 @@
 // of totals (subtotal, total, grand total).
 #pragma once
 
+#include "framework/external_sort.h"
 #include "framework/report_output.h"
 #include "framework/shell.h"
 #include "translist/list_options.h"
-#include "translist/sort_work.h"
 
 namespace mx::translist {
 
@@ -18,9 +18,10 @@ struct ListRunResult {
 };
 
 // Opens the output, selects, sorts and prints, and ends the report (FinishReport). The options
-// are those the dialog confirmed; `output` holds the destination.
+// are those the dialog confirmed; `output` holds the destination. `sortShape` sizes the sort's
+// runs (its payloads are always of variable size).
 ListRunResult RunTransactionList(Shell& shell, ReportOutput& output, const ListOptions& options,
-                                 const SortTuning& tuning);
+                                 const SortShape& sortShape);
 
 // Text of a progress number: right-aligned in 7 columns with its sign position.
 std::string progressNumber(int64_t value);

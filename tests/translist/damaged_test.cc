@@ -67,7 +67,7 @@ TEST(DamagedFirm, EveryDamageNamesTheFileRecordAndField) {
        "DIR/qvexp.dta: damaged data: record 1 Amount 1.31505e+38 is out of range (bytes 0b a4 1a "
        "a8 b8 dd 45 ff)"},
       {"client record beyond the master",
-       [](Firm& f) { f.patch("qvfee.dta", 2, 68, mbfSingle(9)); }, kTransferredList,
+       [](Firm& f) { f.patch("qvfee.dta", 2, 68, fixture::mbfSingle(9)); }, kTransferredList,
        "ERROR # 63  encountered in LINE # 430",
        "DIR/qvfee.dta: damaged data: record 2 ClientRecordNumber points to record 9, outside "
        "qvclient.dta (2 records)"},

@@ -10,7 +10,6 @@
 #include "framework/virtual_terminal.h"
 #include "translist/list_options.h"
 #include "translist/recap_calendar.h"
-#include "translist/sort_work.h"
 
 namespace mx::translist::testing {
 namespace {
@@ -189,127 +188,36 @@ TEST(SortKeys, KeyTwoHoldsSecondaryFileAndRecord) {
   EXPECT_THROW(sortEntryOf(e, o, kWipFile, 10000000), Failure);
 }
 
-class SortWork : public ::testing::Test {
- protected:
-  SortWork()
-      : path_(std::filesystem::temp_directory_path().string() + "/mxtlist_sort_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dta"),
-        screen_(terminal_, settings_),
-        trap_(screen_, settings_, [] { throw ReturnedToMenu{}; }) {}
-  ~SortWork() override { std::filesystem::remove(path_); }
-
-  // Keys in a scrambled order; key 2 unique as in the list.
-  std::vector<SortEntry> keys(int n) {
-    std::vector<SortEntry> out;
-    for (int i = 0; i < n; ++i)
-      out.push_back({double((i * 7919) % 13), 1e8 * ((i * 31) % 5) + 1e7 + i + 1});
-    std::mt19937 g(3);
-    std::shuffle(out.begin(), out.end(), g);
-    return out;
-  }
-  std::vector<SortEntry> drain(SortWorkFile& sort) {
-    std::vector<SortEntry> out;
-    SortEntry e;
-    while (sort.Next(e)) out.push_back(e);
-    return out;
-  }
-
-  std::string path_;
-  Settings settings_;
-  VirtualTerminal terminal_;
-  Screen screen_;
-  ErrorTrap trap_;
-};
-
-TEST_F(SortWork, ThousandAndOneEntriesMakeTwoRunsInTheWorkFile) {
-  SortWorkFile sort(path_, trap_, Location{1}, Location{2}, {1000, 1 << 20, 128, 64});
-  std::vector<SortEntry> in = keys(1001);
-  // Each entry carries a payload naming its key 2.
-  auto payloadOf = [](const SortEntry& e) { return "P" + std::to_string(int64_t(e.key2)); };
-  for (const SortEntry& e : in) sort.Add(e, payloadOf(e));
-  sort.FinishRuns();
-  EXPECT_EQ(sort.runsWritten(), 2u);
-  // Each record: SortKey1 and SortKey2 as MBF doubles, the payload length in 4 bytes (low byte
-  // first), the payload. Run 1 holds the first 1000 entries sorted; run 2 the last entry.
-  std::ifstream file(path_, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
-  std::vector<SortEntry> first(in.begin(), in.begin() + 1000);
-  std::sort(first.begin(), first.end());
-  first.push_back(in[1000]);
-  size_t at = 0;
-  for (const SortEntry& e : first) {
-    std::string payload = payloadOf(e);
-    ASSERT_LE(at + 20 + payload.size(), bytes.size());
-    EXPECT_EQ(Bytes(bytes.begin() + long(at), bytes.begin() + long(at + 8)),
-              mbfDouble(int64_t(e.key1)));
-    EXPECT_EQ(Bytes(bytes.begin() + long(at + 8), bytes.begin() + long(at + 16)),
-              mbfDouble(int64_t(e.key2)));
-    EXPECT_EQ(Bytes(bytes.begin() + long(at + 16), bytes.begin() + long(at + 20)),
-              (Bytes{uint8_t(payload.size()), 0, 0, 0}));
-    EXPECT_EQ(
-        std::string(bytes.begin() + long(at + 20), bytes.begin() + long(at + 20 + payload.size())),
-        payload);
-    at += 20 + payload.size();
-  }
-  EXPECT_EQ(at, bytes.size());
-
-  std::vector<SortEntry> expected = in;
-  std::sort(expected.begin(), expected.end());
-  SortEntry key;
-  std::string_view payload;
-  size_t n = 0;
-  while (sort.Next(key, payload)) {
-    ASSERT_LT(n, expected.size());
-    EXPECT_EQ(key.key1, expected[n].key1);
-    EXPECT_EQ(key.key2, expected[n].key2);
-    EXPECT_EQ(payload, payloadOf(expected[n]));
-    ++n;
-  }
-  EXPECT_EQ(n, expected.size());
-  sort.Remove();
-  EXPECT_FALSE(std::filesystem::exists(path_));
-}
-
-TEST_F(SortWork, MoreRunsThanOneMergeTakesAreMergedInStages) {
-  // 7 entries per run and 3 runs per merge: 143 runs need three intermediate stages; the runs
-  // are read through windows of two records.
-  SortWorkFile sort(path_, trap_, Location{1}, Location{2}, {7, 1 << 20, 3, 40});
-  std::vector<SortEntry> in = keys(1000);
-  for (const SortEntry& e : in) sort.Add(e);
-  sort.FinishRuns();
-  EXPECT_EQ(sort.runsWritten(), 143u);
-  std::vector<SortEntry> out = drain(sort);
-  std::sort(in.begin(), in.end());
-  ASSERT_EQ(out.size(), in.size());
-  for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].key2, in[i].key2) << i;
-}
-
-TEST_F(SortWork, NegativeZeroAndFractionalKeysKeepTheirOrderAndValues) {
-  // Client numbers with decimals, negative keys and a negative zero (the same key as zero).
-  SortWorkFile sort(path_, trap_, Location{1}, Location{2}, {4, 1 << 20, 128, 64});
+TEST(ListSortKeys, NegativeZeroAndFractionalKeysKeepTheirOrderAndValues) {
+  // Client numbers with decimals, negative keys and a negative zero (the same key as zero): the
+  // order of the doubles, and the same doubles back from the work file's MBF bytes.
   std::vector<SortEntry> in = {{12.5, 3},   {-0.0, 9},  {-7.25, 2},  {0.0, 4},
                                {1e15, 1},   {-1e15, 8}, {0.001, 5},  {12.5, -1},
                                {-7.25, -3}, {3, 0.5},   {-0.001, 6}, {12.49, 7}};
-  for (const SortEntry& e : in) sort.Add(e);
-  sort.FinishRuns();
-  std::vector<SortEntry> out = drain(sort);
+  std::vector<ListSortKeys::Key> keys;
+  for (const SortEntry& e : in) {
+    char bytes[ListSortKeys::kBytes];
+    ListSortKeys::Write(ListSortKeys::Of(e), bytes);
+    keys.push_back(ListSortKeys::Read(bytes));
+  }
+  // In the work file: both keys as MBF doubles.
+  char bytes[ListSortKeys::kBytes];
+  ListSortKeys::Write(ListSortKeys::Of({123401, 100000017}), bytes);
+  Bytes expectedBytes = mbfDouble(123401);
+  Bytes key2 = mbfDouble(100000017);
+  expectedBytes.insert(expectedBytes.end(), key2.begin(), key2.end());
+  EXPECT_EQ(Bytes(bytes, bytes + 16), expectedBytes);
+
+  std::vector<size_t> order(in.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
   std::vector<SortEntry> expected = in;
   std::sort(expected.begin(), expected.end());
-  ASSERT_EQ(out.size(), expected.size());
-  for (size_t i = 0; i < out.size(); ++i) {
-    EXPECT_EQ(out[i].key1, expected[i].key1) << i;
-    EXPECT_EQ(out[i].key2, expected[i].key2) << i;
+  for (size_t i = 0; i < order.size(); ++i) {
+    SortEntry back = ListSortKeys::EntryOf(keys[order[i]]);
+    EXPECT_EQ(back.key1, expected[i].key1) << i;
+    EXPECT_EQ(back.key2, expected[i].key2) << i;
   }
-  sort.Remove();
-}
-
-TEST_F(SortWork, NoEntriesCreateNoFile) {
-  SortWorkFile sort(path_, trap_, Location{1}, Location{2});
-  sort.FinishRuns();
-  SortEntry e;
-  EXPECT_FALSE(sort.Next(e));
-  EXPECT_FALSE(std::filesystem::exists(path_));
-  sort.Remove();
 }
 
 TEST(Calendar, DayNumbersAndWeekdays) {

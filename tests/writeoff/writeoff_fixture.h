@@ -82,6 +82,9 @@ inline LedgerRow payment(char kind, int64_t amount, int64_t unapplied, char cost
 
 // One receipt allocation record: code, amounts A and B, written-off amounts 1-3.
 struct AllocationRow {
+  AllocationRow(std::string code, int64_t a, int64_t b = 0, int64_t w1 = 0, int64_t w2 = 0,
+                int64_t w3 = 0)
+      : code(std::move(code)), a(a), b(b), w1(w1), w2(w2), w3(w3) {}
   std::string code;
   int64_t a = 0, b = 0, w1 = 0, w2 = 0, w3 = 0;
 };
