@@ -38,6 +38,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -109,6 +110,10 @@ class ClientRecord : public FixedRecord<710> {
   // PrimaryTimekeeper with the value 0 marks a deleted client.
   bool isDeleted() const { return primaryTimekeeper() == 0; }
 };
+
+// The highest client number the key length can hold, stored form (6.2: 999.99 -> 99999; every
+// digit position 9, the point taking one when there are decimals).
+double highestClientNumber(int clientKeyDigits, int clientKeyDecimals);
 
 enum class ClientOrder { kNumber, kName };
 
@@ -248,6 +253,22 @@ class ClientIndex {
 };
 
 // ---- Searches ----
+
+// Where a key lies in an index, by the binary search every index search makes (lo = 1, hi = N,
+// mid = (lo + hi) / 2, the last single entry read when lo meets hi). `order(entry)` compares an
+// entry's key with the wanted key: below 0 when the entry's key is below it, 0 when equal.
+struct IndexPosition {
+  bool hit = false;      // an entry holds the key: `position` is the first of them
+  int64_t position = 0;  // the hit, or on a miss the entry read last (0: an empty index)
+  IndexEntry entry;      // the entry at `position`
+  int order = 0;         // on a miss: how that entry's key compares with the wanted key
+};
+IndexPosition FindInIndex(const ClientIndex& index,
+                          const std::function<int(const IndexEntry&)>& order);
+// The comparisons of the two kinds of search: a stored client number, and the first
+// characters of the name keys, as many as `prefix` has.
+std::function<int(const IndexEntry&)> numberOrder(double number);
+std::function<int(const IndexEntry&)> namePrefixOrder(std::string prefix);
 
 enum class SearchMode { kSearch = 0, kAdvance = 1, kBackUp = 2 };
 

@@ -11,20 +11,11 @@
 #include "datafiles/client.h"
 #include "datafiles/code_tables.h"
 #include "datafiles/transactions.h"
+#include "framework/text.h"
 #include "translist/report_line.h"
 #include "translist/translist.h"
 
 namespace mx::translist {
-
-std::string progressNumber(int64_t value) {
-  std::string text = signedNumberText(static_cast<long>(value));
-  if (text.size() < 7) text.insert(0, 7 - text.size(), ' ');
-  return text;
-}
-
-int centredColumn(int width, size_t length) {
-  return static_cast<int>(std::floor(width * 0.5 - static_cast<double>(length) * 0.5 + 0.5));
-}
 
 namespace {
 
@@ -289,11 +280,6 @@ class ListRun {
 
   // ---- Selection pass ----
 
-  void ShowProgress(bool processed, bool selected) {
-    if (processed) screen_.PrintValueAt(2244, progressNumber(result_.scanned));
-    if (selected) screen_.PrintValueAt(2269, progressNumber(result_.selected));
-  }
-
   bool PollDue(int64_t n) { return n == 1 || n % kPollInterval == 0; }
 
   bool WantLines() const { return o_.detail() && o_.printDescriptions == 'Y'; }
@@ -308,23 +294,19 @@ class ListRun {
   void Take(const SortEntry& key, std::string_view payload) {
     sort_.Add(ListSortKeys::Of(key), payload);
     ++result_.selected;
-    if (result_.selected % 10 == 0) ShowProgress(false, true);
+    progress_.Selected(result_.selected);
   }
 
   void Select() {
     int64_t total = (o_.readsWip() ? wipCount_ : 0) + (o_.readsArchive() ? archiveCount_ : 0);
-    screen_.ClearLine(2200, 80);
-    screen_.PrintAt(2200, "TOTAL RECORDS: ");
-    screen_.PrintValueAt(2215, progressNumber(total));
-    screen_.PrintAt(2223, "PROCESSING RECORD #: ");
-    screen_.PrintAt(2251, "RECORDS SELECTED: ");
-    ShowProgress(true, true);
+    progress_.Start(total);
+    progress_.Show(result_.scanned, result_.selected);
     if (o_.readsWip() && wipCount_ > 0) {
       trap_.at(location::kSelectWip);
       data::SequentialReader reader(wip_, 1, wipCount_);
       while (reader.next()) {
         ++result_.scanned;
-        if (result_.scanned % 10 == 0) ShowProgress(true, false);
+        progress_.Processed(result_.scanned);
         if (PollDue(result_.scanned)) {
           out_.PollInterrupt();
           if (out_.escaped()) break;
@@ -364,7 +346,7 @@ class ListRun {
       while (reader.next()) {
         ++result_.scanned;
         ++n;
-        if (result_.scanned % 10 == 0) ShowProgress(true, false);
+        progress_.Processed(result_.scanned);
         if (PollDue(n)) {
           out_.PollInterrupt();
           if (out_.escaped()) break;
@@ -392,8 +374,8 @@ class ListRun {
       }
       if (!out_.escaped()) TakePendingArchive();
     }
-    ShowProgress(true, true);
-    screen_.ClearLine(2200, 80);
+    progress_.Show(result_.scanned, result_.selected);
+    progress_.Clear();
   }
 
   ListEntry ArchiveEntry(const data::ArchiveRecord& record, bool statementDate) {
@@ -842,6 +824,7 @@ class ListRun {
 
   Shell& shell_;
   Screen& screen_;
+  ScanProgress progress_{screen_};
   const Settings& settings_;
   const DataFileNames& files_;
   ErrorTrap& trap_;
