@@ -9,8 +9,8 @@
 
 namespace mx {
 
-// `timeoutSeconds`: how long a scheduler that does not answer is waited for before the printer
-// is not ready (failure 24).
-std::shared_ptr<PrintQueues> systemPrintQueues(double timeoutSeconds = 30);
+// `timeoutSeconds`: how long the client library waits for an answer, each time it waits; a
+// scheduler that does not answer makes the printer not ready (failure 24) after about twice this.
+std::shared_ptr<PrintQueues> systemPrintQueues(double timeoutSeconds = 15);
 
 }  // namespace mx

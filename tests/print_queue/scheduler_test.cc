@@ -2,8 +2,13 @@
 // reason where it cannot run): the job's bytes as they reach the queue's device, its title and
 // format, and what the user sees and gets when the queue or the scheduler is not ready.
 #include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -185,6 +190,30 @@ TEST_F(SchedulerTest, AnAbortedReportIsCancelledAndPrintsNothing) {
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
   EXPECT_EQ(scheduler.readQueueOutput("LEDGER"), "");
+}
+
+// A scheduler that takes the connection but never answers: the printer is not ready (a device
+// timeout) once the wait is over, instead of a program that hangs.
+TEST(SilentScheduler, IsADeviceTimeout) {
+  std::string path = "/tmp/mxsilent" + std::to_string(::getpid()) + ".sock";
+  ::unlink(path.c_str());
+  int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);  // connections wait in the backlog, never accepted
+  cupsSetServer(path.c_str());
+  auto started = std::chrono::steady_clock::now();
+  try {
+    systemPrintQueues(0.3)->StartJob("LEDGER", "TEST REPORT");
+    ADD_FAILURE() << "a job on a scheduler that does not answer";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number(), kDeviceTimeout) << f.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  ::close(listener);
+  ::unlink(path.c_str());
 }
 
 }  // namespace

@@ -100,6 +100,8 @@ TEST_F(UpdateUnitTest, CommitGivesWhatTheSameWritesGiveWithoutAUnit) {
     unit.Commit();
   }
   EXPECT_EQ(firm.read(), after);
+  MxcheckResult check = runMxcheck(firm.dir());
+  EXPECT_EQ(check.exitCode, 0) << check.output;
 
   // The stale record past the fee count was overwritten by the new entry, which the old last
   // entry links; the counts grew by one entry and two description lines.
