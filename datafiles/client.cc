@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "framework/failure.h"
@@ -29,11 +30,17 @@ ClientSearchResult foundAt(int64_t record, ClientRecord client) {
   return result;
 }
 
+// Index entry n as the holder of its record number, for a pointer outside the master file.
+PointerHolder entryHolder(const ClientIndex& index, int64_t n) {
+  return {index.file().path(), indexRecordOfEntry(n),
+          "entry " + std::to_string(n) + " (slot " + std::to_string(indexSlotOfEntry(n)) +
+              ") record number"};
+}
+
 // Walks the number-order list from `start` to the client with `number`, or to the two clients
 // either side of it.
 ClientSearchResult walkNumberList(const RecordFile& master, int64_t start, double number) {
   ClientSearchResult result;
-  master.checkPointer(start, "client index entry");
   int64_t current = start;
   ClientRecord client = ReadClient(master, current);
   if (client.clientNumber() == number) return foundAt(current, std::move(client));
@@ -65,7 +72,6 @@ ClientSearchResult walkNumberList(const RecordFile& master, int64_t start, doubl
 // follows `prefix`.
 ClientSearchResult walkNameList(const RecordFile& master, int64_t start,
                                 const std::string& prefix) {
-  master.checkPointer(start, "client name index entry");
   int64_t current = start;
   ClientRecord client = ReadClient(master, current);
   size_t length = prefix.size();
@@ -196,14 +202,18 @@ const IndexHeader& ClientIndex::ReadIndexHeader() {
   return header_;
 }
 
-int64_t ClientIndex::count(IndexCount field) const {
+int64_t IndexHeader::checkedCount(IndexCount field, const std::string& path) const {
   size_t offset = static_cast<size_t>(field);
-  int64_t value = getSignedCount(header_.data() + offset, 8);
+  int64_t value = getSignedCount(data() + offset, 8);
   if (value < 0) {
-    throw corruptData(file_.path(), std::string("record 1 ") + indexCountName(field) + " \"" +
-                                        header_.textAt(offset, 8) + "\" is negative");
+    throw corruptData(path, std::string("record 1 ") + indexCountName(field) + " \"" +
+                                textAt(offset, 8) + "\" is negative");
   }
   return value;
+}
+
+int64_t ClientIndex::count(IndexCount field) const {
+  return header_.checkedCount(field, file_.path());
 }
 
 int64_t ClientIndex::count(IndexCount field, const RecordFile& counted) const {
@@ -213,7 +223,8 @@ int64_t ClientIndex::count(IndexCount field, const RecordFile& counted) const {
     throw Failure(kInputPastEnd, file_.path(),
                   std::string("input past end: record 1 ") + indexCountName(field) + " " +
                       std::to_string(value) + " counts more records than the " +
-                      std::to_string(held) + " of " + counted.path());
+                      std::to_string(held) + " of " +
+                      std::filesystem::path(counted.path()).filename().string());
   }
   return value;
 }
@@ -357,7 +368,7 @@ ClientSearchResult SearchClientNumber(const ClientIndex& keyIndex, const RecordF
   IndexPosition p = FindInIndex(keyIndex, numberOrder(number));
   if (p.position == 0) return ClientSearchResult{};
   if (p.hit) {
-    master.checkPointer(p.entry.record, "index entry " + std::to_string(p.position));
+    checkPointerFrom(master, p.entry.record, entryHolder(keyIndex, p.position));
     ClientRecord client = ReadClient(master, p.entry.record);
     if (client.clientNumber() == number) {
       ClientSearchResult result = foundAt(p.entry.record, std::move(client));
@@ -368,8 +379,9 @@ ClientSearchResult SearchClientNumber(const ClientIndex& keyIndex, const RecordF
     return walkNumberList(master, p.entry.record, number);
   }
   // A miss: the list from the nearest entry below the number (the first entry at least).
-  IndexEntry start = p.entry;
-  if (p.order > 0 && p.position > 1) start = keyIndex.ReadIndexEntry(p.position - 1);
+  int64_t from = p.order > 0 && p.position > 1 ? p.position - 1 : p.position;
+  IndexEntry start = from == p.position ? p.entry : keyIndex.ReadIndexEntry(from);
+  checkPointerFrom(master, start.record, entryHolder(keyIndex, from));
   return walkNumberList(master, start.record, number);
 }
 
@@ -379,7 +391,7 @@ ClientSearchResult SearchClientName(const ClientIndex& nameIndex, const RecordFi
   IndexPosition p = FindInIndex(nameIndex, namePrefixOrder(prefix));
   if (p.position == 0) return ClientSearchResult{};
   if (p.hit) {
-    master.checkPointer(p.entry.record, "name index entry " + std::to_string(p.position));
+    checkPointerFrom(master, p.entry.record, entryHolder(nameIndex, p.position));
     ClientRecord client = ReadClient(master, p.entry.record);
     bool same = namePrefix(client.nameKey(), prefix.size()) == prefix;
     // The list is the exact order: an earlier client with the prefix may be missing from the
@@ -391,8 +403,9 @@ ClientSearchResult SearchClientName(const ClientIndex& nameIndex, const RecordFi
     }
     return result;
   }
-  IndexEntry start = p.entry;
-  if (p.order > 0 && p.position > 1) start = nameIndex.ReadIndexEntry(p.position - 1);
+  int64_t from = p.order > 0 && p.position > 1 ? p.position - 1 : p.position;
+  IndexEntry start = from == p.position ? p.entry : nameIndex.ReadIndexEntry(from);
+  checkPointerFrom(master, start.record, entryHolder(nameIndex, from));
   return walkNameList(master, start.record, prefix);
 }
 

@@ -141,6 +141,16 @@ inline constexpr std::string_view kNameIndexSentinel = "zzzzzzzz";
 inline constexpr size_t kIndexRecordSize = 256;
 inline constexpr int64_t kEntriesPerIndexRecord = 16;
 
+// The count fields of the IndexHeader that readers take (the value is the field's offset).
+enum class IndexCount : size_t {
+  kEntryCount = 0,
+  kClientRecordCount = 8,
+  kFeeRecordCount = 16,
+  kFeeDescriptionCount = 24,
+  kCostRecordCount = 32,
+};
+const char* indexCountName(IndexCount field);
+
 class IndexHeader : public FixedRecord<256> {
  public:
   using FixedRecord::FixedRecord;
@@ -159,6 +169,9 @@ class IndexHeader : public FixedRecord<256> {
   void setCostRecordCount(int64_t v) { setCount(32, 8, v); }
   // When the client list becomes empty: every one of the seven fields "       0".
   void setAllCountsZero();
+  // A count with its sign: a negative count ("      -5") is damaged data naming `path` (the key
+  // index), record 1 and the field, not a count of 0. Readers and appends take counts this way.
+  int64_t checkedCount(IndexCount field, const std::string& path) const;
 };
 
 // Records 2 on of either index: sixteen 16-byte entries of key and client record number, for
@@ -175,16 +188,6 @@ class IndexBlock : public FixedRecord<256> {
  private:
   static size_t entryOffset(int slot) { return 16 * static_cast<size_t>(slot - 1); }
 };
-
-// The count fields of the IndexHeader that readers take (the value is the field's offset).
-enum class IndexCount : size_t {
-  kEntryCount = 0,
-  kClientRecordCount = 8,
-  kFeeRecordCount = 16,
-  kFeeDescriptionCount = 24,
-  kCostRecordCount = 32,
-};
-const char* indexCountName(IndexCount field);
 
 // Entry n lies in record indexRecordOfEntry(n), slot indexSlotOfEntry(n) (1 to 16).
 int64_t indexRecordOfEntry(int64_t n);
@@ -224,7 +227,8 @@ class ClientIndex {
   int64_t count(IndexCount field) const;
   // The count of a pass over records 1 to the count of `counted` (FeeRecordCount for qvfee.dta,
   // CostRecordCount for qvexp.dta): besides the check above, a count beyond the records that
-  // file holds fails with input past end, naming this file, record 1, the field and `counted`.
+  // file holds fails with input past end, naming this file, record 1, the field and the name of
+  // `counted` (a file of the same directory).
   int64_t count(IndexCount field, const RecordFile& counted) const;
   // Re-reads record 1 (counts written by other workstations become current).
   const IndexHeader& ReadIndexHeader();

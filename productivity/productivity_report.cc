@@ -219,6 +219,7 @@ void Report::ScanFeeEntries(data::RecordFile& work) {
         return;
       }
     }
+    data::checkFeeFigures(reader.data(), files_.fee, n);
     const data::FeeEntry entry = reader.record<data::FeeEntry>();
     char type = entry.entryType();
     if (type != '0' && type != '5') continue;

@@ -184,6 +184,7 @@ class RecapRun {
           out_.PollInterrupt();
           if (out_.escaped()) break;
         }
+        data::checkFeeFigures(reader.data(), fee_.path(), reader.recordNumber());
         const data::FeeEntry e = reader.record<data::FeeEntry>();
         if (e.deletedFlag() == 'Y') continue;
         int64_t key = data::entryDateKey(e);

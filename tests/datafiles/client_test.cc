@@ -172,7 +172,7 @@ TEST(ClientIndexTest, DamagedCountsNameRecordOneAndTheField) {
       {header("      -5", "       0"), kBadRecordNumber,
        "damaged data: record 1 FeeRecordCount \"      -5\" is negative"},
       {header("       4", "       0"), kInputPastEnd,
-       "input past end: record 1 FeeRecordCount 4 counts more records than the 3 of " + fee},
+       "input past end: record 1 FeeRecordCount 4 counts more records than the 3 of qvfee.dta"},
       {Bytes{}, kInputPastEnd,
        "input past end: record 1, the IndexHeader with the record counts, is missing (the file "
        "holds 0 bytes)"},
@@ -198,6 +198,29 @@ TEST(ClientIndexTest, DamagedCountsNameRecordOneAndTheField) {
   testing::writeBytes(keys, RecordBuilder(256, ' ').text(0, "     -12").bytes());
   ClientIndex index(keys, IndexKind::kNumber, Access::kReadOnly);
   EXPECT_EQ(testing::failureOf([&] { index.ReadIndexEntry(1); }), kBadRecordNumber);
+}
+
+// An index entry whose record number lies outside the master file is named by its place in the
+// index, which holds the bad value.
+TEST(ClientIndexTest, AnEntryPointingOutsideTheMasterNamesTheIndexRecord) {
+  ScratchDir dir;
+  std::string keys = dir.file("qvclient.key");
+  testing::writeBytes(dir.file("qvclient.dta"), clientBytes({100, "A"}));
+  testing::writeBytes(keys, indexBytes({{testing::mbfDouble(100), 9}}));
+  ClientIndex index(keys, IndexKind::kNumber, Access::kReadOnly);
+  RecordFile master(dir.file("qvclient.dta"), 710, Access::kReadOnly);
+  for (double number : {100.0, 150.0}) {  // a hit and a miss
+    try {
+      SearchClientNumber(index, master, number);
+      ADD_FAILURE() << number;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      EXPECT_EQ(f.subject(), keys);
+      EXPECT_EQ(f.detail(),
+                "damaged data: record 2 entry 1 (slot 1) record number points to record 9, "
+                "outside qvclient.dta (1 record)");
+    }
+  }
 }
 
 TEST(ClientIndexTest, HeaderRewriteKeepsTheOtherBytes) {
