@@ -240,7 +240,7 @@ class DirectoryCheck {
   Range ledgerRange_, allocationRange_, billToRange_;
   std::vector<ClientFacts> clients_;   // index = client record
   std::vector<double> sortedNumbers_;  // every client's number (deleted ones too)
-  int32_t listHead_[2] = {0, 0}, listTail_[2] = {0, 0};
+  int32_t listHead_[2] = {0, 0};
 };
 
 // ---- Files ----
@@ -509,10 +509,12 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
     if (owners[static_cast<size_t>(head)] != 0) continue;  // reached from an earlier start
     if (h > 0) {
       problem(file, head, previousField,
-              "0 makes the client a second start of the " + listName + " (the first is record " +
-                  text(heads[0]) + ")");
+              clients_[static_cast<size_t>(head)].next[o] == 0
+                  ? "the client is not in the " + listName + " (both its links are 0)"
+                  : "0 makes the client a second start of the " + listName +
+                        " (the first is record " + text(heads[0]) + ")");
     }
-    Walk w = walk(
+    walk(
         chain, head, head, head, owners,
         [&](int32_t r) { return clients_[static_cast<size_t>(r)].next[o]; },
         [&](int32_t r, int32_t previous) {
@@ -540,10 +542,7 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
                         text(previous) + " in the " + listName);
           }
         });
-    if (h == 0) {
-      listHead_[o] = head;
-      listTail_[o] = w.last;
-    }
+    if (h == 0) listHead_[o] = head;
   }
   for (size_t r = 1; r < n; ++r) {
     if (!clients_[r].deleted && owners[r] == 0) {
@@ -553,7 +552,7 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
 }
 
 // Both indexes: every entry names a client on file by its own key, in ascending key order, and
-// the first and last entries are the ends of the index's list.
+// the first entry is the first client of the index's list.
 void DirectoryCheck::checkIndex(DataFile& index, data::IndexKind kind, int64_t entryCount) {
   const bool byNumber = kind == data::IndexKind::kNumber;
   const int o = byNumber ? 0 : 1;
@@ -603,16 +602,13 @@ void DirectoryCheck::checkIndex(DataFile& index, data::IndexKind kind, int64_t e
         problem(index.name, record, field,
                 "key " + key + ", but client record " + text(client) + " holds " + keyText(f));
       }
-      for (int end = 0; end < 2; ++end) {
-        int32_t listEnd = end == 0 ? listHead_[o] : listTail_[o];
-        bool atEnd = end == 0 ? entry == 1 : entry == n;
-        if (!atEnd || listEnd == 0) continue;
-        const ClientFacts& e = clients_[static_cast<size_t>(listEnd)];
-        if (byNumber ? number != e.number : name != e.nameKey) {
+      // A client before entry 1 would never be found; gaps elsewhere are bridged by the list.
+      if (entry == 1 && listHead_[o] != 0) {
+        const ClientFacts& head = clients_[static_cast<size_t>(listHead_[o])];
+        if (byNumber ? number != head.number : name != head.nameKey) {
           problem(index.name, record, field,
-                  "key " + key + ", but the " + (end == 0 ? "first" : "last") + " client of the " +
-                      (byNumber ? "number" : "name") + "-order list is record " + text(listEnd) +
-                      " (" + keyText(e) + ")");
+                  "key " + key + ", but the first client of the " + (byNumber ? "number" : "name") +
+                      "-order list is record " + text(listHead_[o]) + " (" + keyText(head) + ")");
         }
       }
     }
