@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "datafiles/client.h"
 #include "datafiles/client_rate.h"
@@ -260,6 +261,26 @@ TEST(FirmFixture, ClientNumbersAtAnyKeyLength) {
     EXPECT_EQ(entry.amount(), 1234);
     EXPECT_TRUE(readArchiveRecord(archive, 3).isDescription());
   }
+}
+
+// An index as upkeep leaves it (a neighbour twice, a client missing) still leads every search
+// through the lists; a file left out is not there.
+TEST(FirmFixture, StatedIndexEntriesAndOmittedFiles) {
+  Firm firm;
+  firm.clients = {{.number = 300, .name = "CARTER"},
+                  {.number = 100, .name = "ABLE"},
+                  {.number = 200, .name = "BAKER"}};
+  firm.keyIndexEntries = std::vector<int64_t>{2, 2, 1};  // 200 written over by its neighbour 100
+  firm.omit = {"qvlog.dta"};
+  firm.write();
+  RecordFile master = open(firm, "qvclient.dta");
+  ClientIndex keys(firm.path("qvclient.key"), IndexKind::kNumber, Access::kReadOnly);
+  EXPECT_EQ(keys.entryCount(), 3);
+  EXPECT_EQ(keys.ReadIndexEntry(2).number, 100);
+  ClientSearchResult hit = SearchClientNumber(keys, master, 200);
+  EXPECT_TRUE(hit.found);
+  EXPECT_EQ(hit.record, 3);
+  EXPECT_FALSE(std::filesystem::exists(firm.path("qvlog.dta")));
 }
 
 TEST(FirmFixture, UnusedBytesHoldTheFillAndPatchesLandWhereAsked) {
