@@ -297,9 +297,13 @@ class Firm {
   // The master record of the client with this stored number (the first such row), 0 if none.
   int64_t clientRecord(int64_t number) const;
 
-  // After write(): bytes of a file, whole or as text.
+  // After write(): bytes of a file, whole, as text, or of record n (1-based; empty past the end).
   Bytes read(const std::string& name) const { return readBytes(path(name)); }
   std::string readText(const std::string& name) const;
+  Bytes record(const std::string& name, int64_t n) const;
+  // Writes the settings as a settings file in the firm's directory, for running the real
+  // executables (--settings) and the tools; returns its path.
+  std::string writeSettingsFile(const std::string& name = "mirvalex.ini") const;
   // Overwrites bytes at `offset` of record `record` (1-based) of a data file of the firm, for
   // damaged or unusual data; the record size comes from the file's name.
   void patch(const std::string& name, int64_t record, size_t offset, const Bytes& bytes);

@@ -12,6 +12,7 @@
 #include "framework/shell.h"
 #include "framework/virtual_terminal.h"
 #include "tests/support/firm.h"
+#include "tests/support/program_harness.h"
 #include "translist/translist.h"
 
 namespace mx::translist::testing {
@@ -42,10 +43,8 @@ class FirmFixture : public fixture::Firm {
 
   // Runs MXTLIST with the scripted keys; the program must end through the menu return.
   void run(VirtualTerminal& terminal, const Tuning& tuning = {}) {
-    Shell shell(settings, path("mirvalex.ini"), terminal);
-    shell.setMenuStarter([](Shell&) { throw ReturnedToMenu{}; });
-    EXPECT_THROW(StartProgram(shell, [&](Shell& s) { translist::run(s, tuning); }), ReturnedToMenu)
-        << terminal.screenText();
+    fixture::RunToMenu(
+        settings, terminal, [&](Shell& s) { translist::run(s, tuning); }, path("mirvalex.ini"));
   }
 };
 

@@ -759,7 +759,14 @@ TEST_F(TransactionList, ADescriptionPointerOutsideItsFileEndsOnTheErrorScreen) {
   feeList("D", "1", "1");
   std::string screen = dialogScreen(firm, terminal);
   EXPECT_NE(screen.find("ERROR # 63  encountered in LINE # 420"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("qvfdesc1.dta"), std::string::npos) << screen;
+  // The entry that holds the pointer is named, and the file it points into.
+  std::string detail;
+  std::istringstream rows(screen);
+  for (std::string row; std::getline(rows, row);) detail += row;
+  EXPECT_NE(detail.find("/qvfee.dta: damaged data: record 1 FirstDescriptionLine points to "
+                        "record 9, outside qvfdesc1.dta (1 record)"),
+            std::string::npos)
+      << screen;
   EXPECT_NE(screen.find("DEPRESS ANY KEY TO CONTINUE"), std::string::npos) << screen;
 }
 

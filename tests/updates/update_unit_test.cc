@@ -100,6 +100,8 @@ TEST_F(UpdateUnitTest, CommitGivesWhatTheSameWritesGiveWithoutAUnit) {
     unit.Commit();
   }
   EXPECT_EQ(firm.read(), after);
+  MxcheckResult check = runMxcheck(firm.dir());
+  EXPECT_EQ(check.exitCode, 0) << check.output;
 
   // The stale record past the fee count was overwritten by the new entry, which the old last
   // entry links; the counts grew by one entry and two description lines.
@@ -233,6 +235,16 @@ TEST_F(UnitRetryTest, EscapeAtTheRetryPromptOrAFatalFailureRollsTheUnitBack) {
     EXPECT_FALSE(firm.has("qvjrnl07.dta"));
     EXPECT_EQ(UpdateUnit::active(), nullptr);
   }
+}
+
+TEST_F(UnitRetryTest, ARollBackThatFailsLeavesTheJournalHotForTheNextStart) {
+  int k = changes / 2;  // among the writes of the data
+  terminal.press({std::string(1, char(settings.keyEscape))});
+  EXPECT_THROW(runWithFault(FaultyIo::Fault::kDeadDisk, k), ReturnedToMenu);
+  EXPECT_NE(firm.read(), before);
+  EXPECT_TRUE(isHotJournal(firm.journal()));
+  EXPECT_EQ(RollBackHotJournals(firm.dir()).size(), 1u);
+  EXPECT_EQ(firm.read(), before);
 }
 
 TEST_F(UnitRetryTest, ARecoverableFailureInTheUnitsLogicRunsItAgainOnAFreshUnit) {
