@@ -59,13 +59,14 @@ class FeeEntry : public FixedRecord<74> {
   static FeeEntry blank();  // text blank, numbers and pointers 0
 
   static constexpr size_t kNextClientEntryOffset = 52;
+  static constexpr size_t kEntryDateOffset = 11;
 
   double clientNumber() const { return mbfDouble(0); }
   void setClientNumber(double v) { setMbfDouble(0, v); }
   int64_t timekeeperNumber() const { return digits(8, 3); }
   void setTimekeeperNumber(int64_t v) { setDigits(8, 3, v); }
-  std::string entryDate() const { return textAt(11, 6); }  // MMDDYY
-  void setEntryDate(std::string_view mmddyy) { setText(11, 6, mmddyy); }
+  std::string entryDate() const { return textAt(kEntryDateOffset, 6); }  // MMDDYY
+  void setEntryDate(std::string_view mmddyy) { setText(kEntryDateOffset, 6, mmddyy); }
   int64_t billingCode() const { return digits(17, 1); }  // as stored, transfer mark included
   void setBillingCode(int64_t v) { setDigits(17, 1, v); }
   char rateCode() const { return character(18); }
@@ -104,11 +105,12 @@ class CostEntry : public FixedRecord<65> {
   static CostEntry blank();
 
   static constexpr size_t kNextClientEntryOffset = 30;
+  static constexpr size_t kEntryDateOffset = 8;
 
   double clientNumber() const { return mbfDouble(0); }
   void setClientNumber(double v) { setMbfDouble(0, v); }
-  std::string entryDate() const { return textAt(8, 6); }
-  void setEntryDate(std::string_view mmddyy) { setText(8, 6, mmddyy); }
+  std::string entryDate() const { return textAt(kEntryDateOffset, 6); }
+  void setEntryDate(std::string_view mmddyy) { setText(kEntryDateOffset, 6, mmddyy); }
   int64_t billingCode() const { return digits(14, 1); }
   void setBillingCode(int64_t v) { setDigits(14, 1, v); }
   char rateCode() const { return character(15); }

@@ -191,10 +191,8 @@ class RecapRun {
       while (reader.next()) {
         ++processed;
         if (processed % 10 == 0) ShowProgress(processed, selected, true, false);
-        if (processed == 1 || processed % 32 == 0) {
-          out_.PollInterrupt();
-          if (out_.escaped()) break;
-        }
+        out_.PollInterrupt();
+        if (out_.escaped()) break;
         const data::FeeEntry e = reader.record<data::FeeEntry>();
         if (e.deletedFlag() == 'Y') continue;
         int64_t key = data::entryDateKey(e);
