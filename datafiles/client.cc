@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "framework/failure.h"
@@ -29,11 +30,17 @@ ClientSearchResult foundAt(int64_t record, ClientRecord client) {
   return result;
 }
 
+// Index entry n as the holder of its record number, for a pointer outside the master file.
+PointerHolder entryHolder(const ClientIndex& index, int64_t n) {
+  return {index.file().path(), indexRecordOfEntry(n),
+          "entry " + std::to_string(n) + " (slot " + std::to_string(indexSlotOfEntry(n)) +
+              ") record number"};
+}
+
 // Walks the number-order list from `start` to the client with `number`, or to the two clients
 // either side of it.
 ClientSearchResult walkNumberList(const RecordFile& master, int64_t start, double number) {
   ClientSearchResult result;
-  master.checkPointer(start, "client index entry");
   int64_t current = start;
   ClientRecord client = ReadClient(master, current);
   if (client.clientNumber() == number) return foundAt(current, std::move(client));
@@ -65,7 +72,6 @@ ClientSearchResult walkNumberList(const RecordFile& master, int64_t start, doubl
 // follows `prefix`.
 ClientSearchResult walkNameList(const RecordFile& master, int64_t start,
                                 const std::string& prefix) {
-  master.checkPointer(start, "client name index entry");
   int64_t current = start;
   ClientRecord client = ReadClient(master, current);
   size_t length = prefix.size();
@@ -91,6 +97,13 @@ ClientSearchResult walkNameList(const RecordFile& master, int64_t start,
 }  // namespace
 
 // ---- Client records ----
+
+double highestClientNumber(int clientKeyDigits, int clientKeyDecimals) {
+  int digits = clientKeyDecimals > 0 ? clientKeyDigits - 1 : clientKeyDigits;
+  double highest = 1;
+  for (int i = 0; i < std::max(digits, 1); ++i) highest *= 10;
+  return highest - 1;
+}
 
 ClientRecord ClientRecord::blank() {
   ClientRecord r(' ');
@@ -189,14 +202,18 @@ const IndexHeader& ClientIndex::ReadIndexHeader() {
   return header_;
 }
 
-int64_t ClientIndex::count(IndexCount field) const {
+int64_t IndexHeader::checkedCount(IndexCount field, const std::string& path) const {
   size_t offset = static_cast<size_t>(field);
-  int64_t value = getSignedCount(header_.data() + offset, 8);
+  int64_t value = getSignedCount(data() + offset, 8);
   if (value < 0) {
-    throw corruptData(file_.path(), std::string("record 1 ") + indexCountName(field) + " \"" +
-                                        header_.textAt(offset, 8) + "\" is negative");
+    throw corruptData(path, std::string("record 1 ") + indexCountName(field) + " \"" +
+                                textAt(offset, 8) + "\" is negative");
   }
   return value;
+}
+
+int64_t ClientIndex::count(IndexCount field) const {
+  return header_.checkedCount(field, file_.path());
 }
 
 int64_t ClientIndex::count(IndexCount field, const RecordFile& counted) const {
@@ -206,7 +223,8 @@ int64_t ClientIndex::count(IndexCount field, const RecordFile& counted) const {
     throw Failure(kInputPastEnd, file_.path(),
                   std::string("input past end: record 1 ") + indexCountName(field) + " " +
                       std::to_string(value) + " counts more records than the " +
-                      std::to_string(held) + " of " + counted.path());
+                      std::to_string(held) + " of " +
+                      std::filesystem::path(counted.path()).filename().string());
   }
   return value;
 }
@@ -290,112 +308,105 @@ ClientSearchResult BrowseClient(const RecordFile& master, int64_t currentRecord,
   return foundAt(link, ReadClient(master, link));
 }
 
+IndexPosition FindInIndex(const ClientIndex& index,
+                          const std::function<int(const IndexEntry&)>& order) {
+  IndexPosition p;
+  int64_t n = index.entryCount();
+  if (n < 1) return p;
+  auto read = [&](int64_t position) {
+    p.position = position;
+    p.entry = index.ReadIndexEntry(position);
+    p.order = order(p.entry);
+  };
+  int64_t lo = 1, hi = n;
+  while (true) {
+    int64_t mid = (lo + hi) / 2;
+    if (mid < 1) break;
+    read(mid);
+    if (p.order > 0) {
+      hi = mid - 1;
+    } else if (p.order < 0) {
+      lo = mid + 1;
+    } else {
+      p.hit = true;
+      break;
+    }
+    if (lo < hi) continue;
+    if (lo == hi) {
+      read(lo);
+      p.hit = p.order == 0;
+    }
+    break;
+  }
+  if (p.hit) {
+    // Back to the first entry with the key.
+    while (p.position >= 2) {
+      IndexEntry before = index.ReadIndexEntry(p.position - 1);
+      if (order(before) != 0) break;
+      --p.position;
+      p.entry = std::move(before);
+    }
+  }
+  return p;
+}
+
+std::function<int(const IndexEntry&)> numberOrder(double number) {
+  return [number](const IndexEntry& e) { return e.number < number ? -1 : (e.number > number); };
+}
+
+std::function<int(const IndexEntry&)> namePrefixOrder(std::string prefix) {
+  return [prefix = std::move(prefix)](const IndexEntry& e) {
+    return namePrefix(e.name, prefix.size()).compare(prefix);
+  };
+}
+
 ClientSearchResult SearchClientNumber(const ClientIndex& keyIndex, const RecordFile& master,
                                       double number, SearchMode mode, int64_t currentRecord) {
   if (mode != SearchMode::kSearch) {
     return BrowseClient(master, currentRecord, ClientOrder::kNumber, mode == SearchMode::kAdvance);
   }
-  int64_t n = keyIndex.entryCount();
-  if (n < 1) return ClientSearchResult{};
-  int64_t lo = 1, hi = n;
-  int64_t lastPosition = 0;
-  IndexEntry last;
-  int64_t hit = 0;
-  while (true) {
-    int64_t mid = (lo + hi) / 2;
-    if (mid < 1) break;
-    last = keyIndex.ReadIndexEntry(mid);
-    lastPosition = mid;
-    if (number < last.number) {
-      hi = mid - 1;
-    } else if (number > last.number) {
-      lo = mid + 1;
-    } else {
-      hit = mid;
-      break;
-    }
-    if (lo < hi) continue;
-    if (lo == hi) {
-      last = keyIndex.ReadIndexEntry(lo);
-      lastPosition = lo;
-      if (last.number == number) hit = lo;
-    }
-    break;
-  }
-  if (hit > 0) {
-    while (hit >= 2 && keyIndex.ReadIndexEntry(hit - 1).number == number) --hit;
-    IndexEntry entry = keyIndex.ReadIndexEntry(hit);
-    master.checkPointer(entry.record, "index entry " + std::to_string(hit));
-    ClientRecord client = ReadClient(master, entry.record);
+  IndexPosition p = FindInIndex(keyIndex, numberOrder(number));
+  if (p.position == 0) return ClientSearchResult{};
+  if (p.hit) {
+    checkPointerFrom(master, p.entry.record, entryHolder(keyIndex, p.position));
+    ClientRecord client = ReadClient(master, p.entry.record);
     if (client.clientNumber() == number) {
-      ClientSearchResult result = foundAt(entry.record, std::move(client));
+      ClientSearchResult result = foundAt(p.entry.record, std::move(client));
       result.exactIndexHit = true;
-      result.indexPosition = hit;
+      result.indexPosition = p.position;
       return result;
     }
-    return walkNumberList(master, entry.record, number);
+    return walkNumberList(master, p.entry.record, number);
   }
-  if (lastPosition == 0) return ClientSearchResult{};
-  if (last.number > number && lastPosition > 1) {
-    lastPosition -= 1;
-    last = keyIndex.ReadIndexEntry(lastPosition);
-  }
-  return walkNumberList(master, last.record, number);
+  // A miss: the list from the nearest entry below the number (the first entry at least).
+  int64_t from = p.order > 0 && p.position > 1 ? p.position - 1 : p.position;
+  IndexEntry start = from == p.position ? p.entry : keyIndex.ReadIndexEntry(from);
+  checkPointerFrom(master, start.record, entryHolder(keyIndex, from));
+  return walkNumberList(master, start.record, number);
 }
 
 ClientSearchResult SearchClientName(const ClientIndex& nameIndex, const RecordFile& master,
                                     std::string_view wanted) {
   std::string prefix(wanted.substr(0, std::min<size_t>(wanted.size(), 8)));
-  size_t length = prefix.size();
-  int64_t n = nameIndex.entryCount();
-  if (n < 1) return ClientSearchResult{};
-  auto keyPrefix = [&](int64_t position) {
-    return namePrefix(nameIndex.ReadIndexEntry(position).name, length);
-  };
-  int64_t lo = 1, hi = n;
-  int64_t lastPosition = 0;
-  std::string last;
-  int64_t hit = 0;
-  while (true) {
-    int64_t mid = (lo + hi) / 2;
-    if (mid < 1) break;
-    last = keyPrefix(mid);
-    lastPosition = mid;
-    if (prefix < last) {
-      hi = mid - 1;
-    } else if (prefix > last) {
-      lo = mid + 1;
-    } else {
-      hit = mid;
-      break;
-    }
-    if (lo < hi) continue;
-    if (lo == hi) {
-      last = keyPrefix(lo);
-      lastPosition = lo;
-      if (last == prefix) hit = lo;
-    }
-    break;
-  }
-  if (hit > 0) {
-    while (hit >= 2 && keyPrefix(hit - 1) == prefix) --hit;
-    IndexEntry entry = nameIndex.ReadIndexEntry(hit);
-    master.checkPointer(entry.record, "name index entry " + std::to_string(hit));
-    ClientRecord client = ReadClient(master, entry.record);
-    if (namePrefix(client.nameKey(), length) == prefix) {
-      // The list is the exact order: an earlier client with the prefix may be missing from the
-      // index, so the walk back from the hit settles the first one.
-      ClientSearchResult result = walkNameList(master, entry.record, prefix);
+  IndexPosition p = FindInIndex(nameIndex, namePrefixOrder(prefix));
+  if (p.position == 0) return ClientSearchResult{};
+  if (p.hit) {
+    checkPointerFrom(master, p.entry.record, entryHolder(nameIndex, p.position));
+    ClientRecord client = ReadClient(master, p.entry.record);
+    bool same = namePrefix(client.nameKey(), prefix.size()) == prefix;
+    // The list is the exact order: an earlier client with the prefix may be missing from the
+    // index, so the walk back from the hit settles the first one.
+    ClientSearchResult result = walkNameList(master, p.entry.record, prefix);
+    if (same) {
       result.exactIndexHit = true;
-      result.indexPosition = hit;
-      return result;
+      result.indexPosition = p.position;
     }
-    return walkNameList(master, entry.record, prefix);
+    return result;
   }
-  if (lastPosition == 0) return ClientSearchResult{};
-  if (last > prefix && lastPosition > 1) lastPosition -= 1;
-  IndexEntry entry = nameIndex.ReadIndexEntry(lastPosition);
-  return walkNameList(master, entry.record, prefix);
+  int64_t from = p.order > 0 && p.position > 1 ? p.position - 1 : p.position;
+  IndexEntry start = from == p.position ? p.entry : nameIndex.ReadIndexEntry(from);
+  checkPointerFrom(master, start.record, entryHolder(nameIndex, from));
+  return walkNameList(master, start.record, prefix);
 }
 
 // ---- Index upkeep ----
@@ -444,22 +455,15 @@ bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t reco
   ClientRecord client = ReadClient(master, record);
   IndexEntry own = index.entryOf(client, record);
   int64_t n = index.entryCount();
-  // Binary search for the first entry whose key is not below the client's.
-  int64_t lo = 1, hi = n + 1;
-  while (lo < hi) {
-    int64_t mid = (lo + hi) / 2;
-    if (index.compareKeys(index.ReadIndexEntry(mid), own) < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
+  // The client's own entry among the entries with its key.
+  IndexPosition p =
+      FindInIndex(index, [&](const IndexEntry& e) { return index.compareKeys(e, own); });
   int64_t hitPosition = 0;
-  for (int64_t p = lo; p <= n; ++p) {
-    IndexEntry entry = index.ReadIndexEntry(p);
+  for (int64_t q = p.position; p.hit && q <= n; ++q) {
+    IndexEntry entry = index.ReadIndexEntry(q);
     if (index.compareKeys(entry, own) != 0) break;
     if (entry.record == record) {
-      hitPosition = p;
+      hitPosition = q;
       break;
     }
   }

@@ -38,6 +38,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -110,6 +111,10 @@ class ClientRecord : public FixedRecord<710> {
   bool isDeleted() const { return primaryTimekeeper() == 0; }
 };
 
+// The highest client number the key length can hold, stored form (6.2: 999.99 -> 99999; every
+// digit position 9, the point taking one when there are decimals).
+double highestClientNumber(int clientKeyDigits, int clientKeyDecimals);
+
 enum class ClientOrder { kNumber, kName };
 
 // The neighbours of a client in one of the two lists.
@@ -136,6 +141,16 @@ inline constexpr std::string_view kNameIndexSentinel = "zzzzzzzz";
 inline constexpr size_t kIndexRecordSize = 256;
 inline constexpr int64_t kEntriesPerIndexRecord = 16;
 
+// The count fields of the IndexHeader that readers take (the value is the field's offset).
+enum class IndexCount : size_t {
+  kEntryCount = 0,
+  kClientRecordCount = 8,
+  kFeeRecordCount = 16,
+  kFeeDescriptionCount = 24,
+  kCostRecordCount = 32,
+};
+const char* indexCountName(IndexCount field);
+
 class IndexHeader : public FixedRecord<256> {
  public:
   using FixedRecord::FixedRecord;
@@ -154,17 +169,25 @@ class IndexHeader : public FixedRecord<256> {
   void setCostRecordCount(int64_t v) { setCount(32, 8, v); }
   // When the client list becomes empty: every one of the seven fields "       0".
   void setAllCountsZero();
+  // A count with its sign: a negative count ("      -5") is damaged data naming `path` (the key
+  // index), record 1 and the field, not a count of 0. Readers and appends take counts this way.
+  int64_t checkedCount(IndexCount field, const std::string& path) const;
 };
 
-// The count fields of the IndexHeader that readers take (the value is the field's offset).
-enum class IndexCount : size_t {
-  kEntryCount = 0,
-  kClientRecordCount = 8,
-  kFeeRecordCount = 16,
-  kFeeDescriptionCount = 24,
-  kCostRecordCount = 32,
+// Records 2 on of either index: sixteen 16-byte entries of key and client record number, for
+// whole-index passes (ClientIndex::ReadIndexEntry reads one entry at a time).
+class IndexBlock : public FixedRecord<256> {
+ public:
+  using FixedRecord::FixedRecord;
+  // slot = 1..16.
+  double numberKey(int slot) const { return mbfDouble(entryOffset(slot)); }
+  std::string nameKey(int slot) const { return textAt(entryOffset(slot), 8); }
+  // The client's record number; -1 when the stored value is not a record number.
+  int64_t entryRecord(int slot) const { return pointer(entryOffset(slot) + 8); }
+
+ private:
+  static size_t entryOffset(int slot) { return 16 * static_cast<size_t>(slot - 1); }
 };
-const char* indexCountName(IndexCount field);
 
 // Entry n lies in record indexRecordOfEntry(n), slot indexSlotOfEntry(n) (1 to 16).
 int64_t indexRecordOfEntry(int64_t n);
@@ -204,7 +227,8 @@ class ClientIndex {
   int64_t count(IndexCount field) const;
   // The count of a pass over records 1 to the count of `counted` (FeeRecordCount for qvfee.dta,
   // CostRecordCount for qvexp.dta): besides the check above, a count beyond the records that
-  // file holds fails with input past end, naming this file, record 1, the field and `counted`.
+  // file holds fails with input past end, naming this file, record 1, the field and the name of
+  // `counted` (a file of the same directory).
   int64_t count(IndexCount field, const RecordFile& counted) const;
   // Re-reads record 1 (counts written by other workstations become current).
   const IndexHeader& ReadIndexHeader();
@@ -229,6 +253,22 @@ class ClientIndex {
 };
 
 // ---- Searches ----
+
+// Where a key lies in an index, by the binary search every index search makes (lo = 1, hi = N,
+// mid = (lo + hi) / 2, the last single entry read when lo meets hi). `order(entry)` compares an
+// entry's key with the wanted key: below 0 when the entry's key is below it, 0 when equal.
+struct IndexPosition {
+  bool hit = false;      // an entry holds the key: `position` is the first of them
+  int64_t position = 0;  // the hit, or on a miss the entry read last (0: an empty index)
+  IndexEntry entry;      // the entry at `position`
+  int order = 0;         // on a miss: how that entry's key compares with the wanted key
+};
+IndexPosition FindInIndex(const ClientIndex& index,
+                          const std::function<int(const IndexEntry&)>& order);
+// The comparisons of the two kinds of search: a stored client number, and the first
+// characters of the name keys, as many as `prefix` has.
+std::function<int(const IndexEntry&)> numberOrder(double number);
+std::function<int(const IndexEntry&)> namePrefixOrder(std::string prefix);
 
 enum class SearchMode { kSearch = 0, kAdvance = 1, kBackUp = 2 };
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -125,12 +126,6 @@ std::string getText(const uint8_t* p, size_t width) {
   return std::string(reinterpret_cast<const char*>(p), width);
 }
 
-std::string trimRight(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
-  return std::string(text.substr(0, end));
-}
-
 std::string getTrimmedText(const uint8_t* p, size_t width) {
   return trimRight(std::string_view(reinterpret_cast<const char*>(p), width));
 }
@@ -139,19 +134,6 @@ void putText(uint8_t* p, size_t width, std::string_view text) {
   size_t n = text.size() < width ? text.size() : width;
   std::memcpy(p, text.data(), n);
   std::memset(p + n, ' ', width - n);
-}
-
-int64_t parseLeadingDigits(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  int64_t value = 0;
-  int digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 18) {
-    value = value * 10 + (text[i] - '0');
-    ++i;
-    ++digits;
-  }
-  return value;
 }
 
 int64_t getDigits(const uint8_t* p, size_t width) {
@@ -217,12 +199,22 @@ void putZeroPaddedDigits(uint8_t* p, size_t width, int64_t value) {
 
 double roundHundredths(double value) { return std::floor(value + 0.5); }
 
-int64_t dateKey(std::string_view mmddyy) {
-  std::string_view mmdd = mmddyy.substr(0, mmddyy.size() < 4 ? mmddyy.size() : 4);
-  std::string_view yy = mmddyy.size() > 4 ? mmddyy.substr(4, 2) : std::string_view();
-  int64_t year = parseLeadingDigits(yy);
-  int64_t century = year < 70 ? 1 : 0;
-  return century * 1000000 + year * 10000 + parseLeadingDigits(mmdd);
+void checkFigures(const uint8_t* record, std::span<const FigureField> fields,
+                  const std::string& path, int64_t n) {
+  for (const FigureField& field : fields) {
+    if (!figureOutOfRange(record, field)) continue;
+    const uint8_t* p = record + field.offset;
+    size_t width = field.single ? kMbfSingleSize : kMbfDoubleSize;
+    char text[64];
+    std::snprintf(text, sizeof text, " %.6g is out of range (bytes",
+                  field.single ? decodeMbfSingleExact(p) : decodeMbfDouble(p));
+    std::string detail = "record " + std::to_string(n) + " " + field.name + text;
+    for (size_t i = 0; i < width; ++i) {
+      std::snprintf(text, sizeof text, " %02x", p[i]);
+      detail += text;
+    }
+    throw corruptData(path, detail + ")");
+  }
 }
 
 }  // namespace mx::data

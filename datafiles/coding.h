@@ -6,8 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "framework/dates.h"
+#include "framework/text.h"
 
 namespace mx::data {
 
@@ -39,12 +43,12 @@ int64_t recordNumberFromDouble(double value);
 std::string getText(const uint8_t* p, size_t width);
 std::string getTrimmedText(const uint8_t* p, size_t width);
 void putText(uint8_t* p, size_t width, std::string_view text);
-std::string trimRight(std::string_view text);
+using mx::trimRight;  // framework/text.h
 
-// Decimal value of a digit or count field, the way BASIC's VAL reads it: leading blanks (and tabs)
-// are skipped, then the digits up to the first non-digit make the value; no digits give 0. Signs
-// are not digits ("-5" reads as 0). At most 18 digits are taken.
-int64_t parseLeadingDigits(std::string_view text);
+// Decimal value of a digit or count field: parseLeadingDigits of framework/text.h (leading blanks
+// and tabs skipped, then the digits up to the first non-digit; no digits give 0; signs are not
+// digits, "-5" reads as 0; at most 18 digits).
+using mx::parseLeadingDigits;
 int64_t getDigits(const uint8_t* p, size_t width);
 
 // Decimal number with an optional sign, point and fraction after leading blanks ("  -12.50"), as
@@ -67,8 +71,26 @@ std::string zeroPadded(int64_t value, size_t width);
 // Money and hours are whole hundredths: "rounded" means add 0.5 and take the integer part (floor).
 double roundHundredths(double value);
 
-// Sortable key of an MMDDYY date: century digit * 1000000 + YY * 10000 + MMDD, the century digit
-// 1 when YY < 70 (20YY) and 0 otherwise; 013188 gives 880131, 013105 gives 1050131.
-int64_t dateKey(std::string_view mmddyy);
+// Hours, amounts and rates are whole hundredths held in MBF reals so that sums stay exact: a
+// figure of 2^53 or more cannot be one (an exponent byte above 181, in a single as in a double)
+// and is damaged data. Readers check the exponent bytes as they take a record, one compare per
+// figure, so that every program refuses the same damaged value.
+inline constexpr uint8_t kLargestFigureExponent = 181;
+
+struct FigureField {
+  const char* name;
+  size_t offset;
+  bool single;  // a 4-byte MBF single, else an 8-byte double
+};
+inline bool figureOutOfRange(const uint8_t* record, const FigureField& field) {
+  return record[field.offset + (field.single ? 3 : 7)] > kLargestFigureExponent;
+}
+// Fails with corrupt data naming `path`, record `n`, the first of `fields` out of range, its
+// value and its bytes; returns when none is.
+void checkFigures(const uint8_t* record, std::span<const FigureField> fields,
+                  const std::string& path, int64_t n);
+
+// Sortable key of an MMDDYY date (framework/dates.h): 013188 gives 880131, 013105 gives 1050131.
+using mx::dateKey;
 
 }  // namespace mx::data

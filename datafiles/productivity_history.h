@@ -101,7 +101,8 @@ class CodeYearToDate : public FixedRecord<16> {
   void setBilledYtdAmount(double v) { setMbfDouble(8, v); }
 };
 
-// The history of timekeeper or category `number` (record `number` of the file).
+// The history of timekeeper or category `number` (record `number` of the file). A figure out of
+// range (coding.h) is damaged data naming the file, the record and the field.
 MonthlyHistory readHistory(const RecordFile& history, int64_t number);
 
 // The fiscal-year block index of a calendar month: month - FiscalYearStartMonth, plus 12 when
@@ -116,6 +117,7 @@ bool addWriteOff(RecordFile& history, int64_t number, int month, double cents);
 // The record number of timekeeper t and code (or category) c; `maxCode` is MaxTransactionCode
 // for qvtprod.dta, MaxCategoryNumber for qvcprod.dta.
 int64_t codeYearToDateRecord(int64_t timekeeper, int64_t code, int64_t maxCode);
+// Its figures are checked as readHistory checks them.
 CodeYearToDate readCodeYearToDate(const RecordFile& file, int64_t timekeeper, int64_t code,
                                   int64_t maxCode);
 

@@ -277,12 +277,25 @@ class SequentialReader {
   size_t offset_ = 0;
 };
 
+// A pointer held in another file: record `record` of the file at `path`, field `field`
+// (FirstDescriptionLine of a fee entry, ClientRecordNumber, an index entry).
+struct PointerHolder {
+  std::string path;
+  int64_t record = 0;
+  std::string field;
+};
+
+// Fails with corrupt data unless 1 <= n <= target.recordCount(). The failure names the holder's
+// file, record and field, which hold the bad value, and the file pointed into.
+void checkPointerFrom(const RecordFile& target, int64_t n, const PointerHolder& holder);
+
 // Keeps a chain walk finite and inside its file: every visited record must lie within the file,
 // and a walk that visits more records than the file holds must loop. Both end in corrupt data
-// naming the file, the record that held the pointer and the field.
+// naming the file, the record that held the pointer and the field; a head pointer out of range
+// names its holder when one is given.
 class ChainGuard {
  public:
-  ChainGuard(const RecordFile& file, std::string field);
+  ChainGuard(const RecordFile& file, std::string field, PointerHolder head = {});
   // Checks the next record number n of the walk; `from` is the record whose field held it (0 for
   // the chain's head, which came from elsewhere).
   void visit(int64_t n, int64_t from);
@@ -290,6 +303,7 @@ class ChainGuard {
  private:
   const RecordFile& file_;
   std::string field_;
+  PointerHolder head_;
   int64_t limit_;
   int64_t visited_ = 0;
 };
@@ -298,6 +312,7 @@ class ChainGuard {
 // starting at `head` until a pointer of 0. `pointerBias` is added to every stored pointer (1 for
 // the allocation file, whose pointer p designates record p + 1).
 std::vector<int64_t> followChain(const RecordFile& file, int64_t head, size_t nextOffset,
-                                 const std::string& field, int64_t pointerBias = 0);
+                                 const std::string& field, int64_t pointerBias = 0,
+                                 const PointerHolder& headHolder = {});
 
 }  // namespace mx::data

@@ -10,6 +10,9 @@ namespace mx::data {
 
 namespace {
 
+// The appends see only the header of the key index, not its path.
+const std::string kKeyIndexName = "qvclient.key";
+
 char lastCharacter(const std::string& field) { return field.empty() ? ' ' : field.back(); }
 
 std::string lastCharacters(const std::string& field, size_t n) {
@@ -109,9 +112,10 @@ double clientNumberFromText(std::string_view text, int decimals) {
   return std::floor(parseDecimal(text) * std::pow(10.0, decimals) + 0.5);
 }
 
-std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first) {
+std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
+                                          const PointerHolder& holder) {
   std::vector<std::string> lines;
-  ChainGuard guard(descriptions, "next line");
+  ChainGuard guard(descriptions, "next line", holder);
   int64_t next = first;
   int64_t from = 0;
   while (next != 0) {
@@ -129,9 +133,10 @@ namespace {
 template <class Entry>
 std::vector<std::string> entryDescription(const Entry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions) {
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder) {
   if (entry.firstDescriptionLine() != 0) {
-    return descriptionChain(descriptions, entry.firstDescriptionLine());
+    return descriptionChain(descriptions, entry.firstDescriptionLine(), holder);
   }
   std::vector<std::string> lines;
   for (StandardLine& line :
@@ -145,22 +150,27 @@ std::vector<std::string> entryDescription(const Entry& entry, const RecordFile& 
 
 std::vector<std::string> descriptionLines(const FeeEntry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions) {
-  return entryDescription(entry, descriptions, codes, codeDescriptions);
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder) {
+  return entryDescription(entry, descriptions, codes, codeDescriptions, holder);
 }
 
 std::vector<std::string> descriptionLines(const CostEntry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions) {
-  return entryDescription(entry, descriptions, codes, codeDescriptions);
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder) {
+  return entryDescription(entry, descriptions, codes, codeDescriptions, holder);
 }
 
-std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head) {
+std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head,
+                                 const PointerHolder& headHolder) {
   if (wip.recordSize() == FeeEntry::kRecordSize) {
-    return followChain(wip, head, FeeEntry::kNextClientEntryOffset, "NextClientEntry");
+    return followChain(wip, head, FeeEntry::kNextClientEntryOffset, "NextClientEntry", 0,
+                       headHolder);
   }
   if (wip.recordSize() == CostEntry::kRecordSize) {
-    return followChain(wip, head, CostEntry::kNextClientEntryOffset, "NextClientEntry");
+    return followChain(wip, head, CostEntry::kNextClientEntryOffset, "NextClientEntry", 0,
+                       headHolder);
   }
   throw Failure(kBadFileMode, wip.path(), "not a fee or cost file");
 }
@@ -260,7 +270,7 @@ int64_t appendDescriptionLines(RecordFile& descriptions, int64_t& count,
 
 int64_t appendDescriptionLines(RecordFile& descriptions, IndexHeader& header,
                                const std::vector<std::string>& lines) {
-  int64_t count = header.feeDescriptionCount();
+  int64_t count = header.checkedCount(IndexCount::kFeeDescriptionCount, kKeyIndexName);
   int64_t first = appendDescriptionLines(descriptions, count, lines);
   if (!lines.empty()) header.setFeeDescriptionCount(count);
   return first;
@@ -285,7 +295,7 @@ void checkTail(const RecordFile& wip, int64_t tail, int64_t count, const std::st
 // writes the same bytes again and adds nothing twice.
 int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client,
                        FeeEntry& entry) {
-  int64_t count = header.feeRecordCount();
+  int64_t count = header.checkedCount(IndexCount::kFeeRecordCount, kKeyIndexName);
   int64_t tail = client.feeTail();
   if (tail > 0) checkTail(fee, tail, count, "client FeeTail");
   entry.setNextClientEntry(0);
@@ -300,7 +310,7 @@ int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& clien
 
 int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& client,
                         CostEntry& entry) {
-  int64_t count = header.costRecordCount();
+  int64_t count = header.checkedCount(IndexCount::kCostRecordCount, kKeyIndexName);
   std::vector<int64_t> chain = clientChain(cost, client.costHead());
   if (!chain.empty()) checkTail(cost, chain.back(), count, "last entry of the client's chain");
   entry.setNextClientEntry(0);

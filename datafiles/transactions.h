@@ -237,22 +237,46 @@ inline bool isPayment(const CostEntry& entry) {
   return t == '1' || t == '2' || t == '3';
 }
 
+// ---- Figures ----
+
+// The figures of the fee and cost entries (see checkFigures in coding.h).
+inline constexpr FigureField kFeeFigures[] = {
+    {"Hours", 23, false}, {"Amount", 31, false}, {"HourlyRate", 41, false}};
+inline constexpr FigureField kCostFigures[] = {{"Amount", 20, false}};
+
+// The figures of a fee or cost entry given as its raw bytes, checked.
+inline void checkFeeFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  if (record[30] > kLargestFigureExponent || record[38] > kLargestFigureExponent ||
+      record[48] > kLargestFigureExponent) [[unlikely]]
+    checkFigures(record, kFeeFigures, path, n);
+}
+inline void checkCostFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  if (record[27] > kLargestFigureExponent) [[unlikely]]
+    checkFigures(record, kCostFigures, path, n);
+}
+
 // ---- Descriptions and chains ----
 
 // The entry's own description chain, or when FirstDescriptionLine is 0 the standard description
-// of its transaction code (code_tables.h). Lines without trailing blanks.
+// of its transaction code (code_tables.h). Lines without trailing blanks. `holder` names the
+// entry (its file, record and FirstDescriptionLine) for a first line outside the file.
 std::vector<std::string> descriptionLines(const FeeEntry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions);
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder = {});
 std::vector<std::string> descriptionLines(const CostEntry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions);
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder = {});
 // The lines of a description chain starting at record `first` of a description file.
-std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first);
+std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
+                                          const PointerHolder& holder = {});
 
 // Record numbers of one client's entries in qvfee.dta or qvexp.dta (chosen by the file's record
-// size), from the head the client master holds until a NextClientEntry of 0.
-std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head);
+// size), from the head the client master holds until a NextClientEntry of 0. `headHolder` names
+// the client record and field that held the head.
+std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head,
+                                 const PointerHolder& headHolder = {});
 
 // ---- Archives ----
 

@@ -11,7 +11,9 @@
 //   int mode = lockMode(shell.settings());
 //   int selector = 1;
 //   lock.LockFiles(mode, selector);
-//   ... reopen the working files; UpdateUnit + RunUpdateUnit (framework/update_unit.h) ...
+//   ... reopen the working files ...
+//   UpdateUnit unit(shell);                           // framework/update_unit.h
+//   RunUpdateUnit(shell.trap(), kLogicStep, kCommitStep, unit, [&] { ... the commit ... });
 //   selector = 1;
 //   lock.UnlockFiles(mode, selector);
 #pragma once
@@ -41,9 +43,9 @@ std::string lockFileName(int selector);
 class WriteOffLock {
  public:
   // `screen` shows the line about a journal rolled back; with `trap`, closing all files releases
-  // the lock.
+  // the lock. Journals may name files of `archiveDirectory` too.
   explicit WriteOffLock(std::string dataDirectory, Screen* screen = nullptr,
-                        ErrorTrap* trap = nullptr);
+                        ErrorTrap* trap = nullptr, std::string archiveDirectory = "");
   explicit WriteOffLock(Shell& shell);
 
   // Mode 1 waits until the lock is granted; mode 2 asks again every 50 ms until it is granted
@@ -57,6 +59,7 @@ class WriteOffLock {
 
  private:
   std::string dataDirectory_;
+  std::string archiveDirectory_;
   Screen* screen_;
   ExclusiveFileLock lock_;
   OpenFileRegistration registration_;

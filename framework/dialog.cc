@@ -17,6 +17,8 @@ Flow flowOf(const DateEntry& entry) {
   return Flow::Next();
 }
 
+Flow flowOf(const FrequencyResult& result) { return result.backUp ? Flow::Back() : Flow::Next(); }
+
 Flow flowOf(YesNo answer, Flow onNo) {
   switch (answer) {
     case YesNo::kYes:
@@ -194,6 +196,13 @@ Flow DialogFields::Date(int promptAt, std::string_view prompt, int answerAt, std
   DateParts parts = datePartsOf(date);
   Flow flow = Date(promptAt, prompt, answerAt, parts);
   if (flow.answered()) date = dateText(parts);
+  return flow;
+}
+
+Flow DialogFields::Frequency(int position, FrequencySelection& selection) {
+  FrequencyResult result = SelectFrequency(editor_, screen_, position, selection);
+  Flow flow = flowOf(result);
+  if (flow.answered()) selection = result.selection;
   return flow;
 }
 

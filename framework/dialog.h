@@ -41,9 +41,10 @@ class Flow {
 };
 
 // How the field editor's exit flags end a question: escape leaves, back-up goes back, anything
-// else answers it.
+// else answers it (a field that allows browsing or F5 looks at those exits itself).
 Flow flowOf(const FieldResult& result);
 Flow flowOf(const DateEntry& entry);
+Flow flowOf(const FrequencyResult& result);
 // The answer of "OK? (Y/N):": Y goes on, N goes where `onNo` says.
 Flow flowOf(YesNo answer, Flow onNo);
 
@@ -146,6 +147,8 @@ class DialogFields {
   // A date of three linked fields (prompts.h); the text form is "MM/DD/YY" or "MMDDYY".
   Flow Date(int promptAt, std::string_view prompt, int answerAt, DateParts& date);
   Flow Date(int promptAt, std::string_view prompt, int answerAt, std::string& date);
+  // The billing-frequency selection (prompts.h) at a position code.
+  Flow Frequency(int position, FrequencySelection& selection);
 
  private:
   Screen& screen_;

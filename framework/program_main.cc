@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "framework/cups_print_queue.h"
 #include "framework/curses_terminal.h"
 #include "framework/key_script.h"
 #include "framework/virtual_terminal.h"
@@ -34,6 +35,7 @@ int runScripted(const std::string& programName, const Settings& settings,
   VirtualTerminal terminal;
   for (const Key& key : keys) terminal.press(key);
   Shell shell(settings, settingsPath, terminal);
+  shell.setPrintQueues(systemPrintQueues());
   shell.setMenuStarter([](Shell&) { std::exit(0); });
   try {
     StartProgram(shell, program);
@@ -85,6 +87,7 @@ int runProgramMain(int argc, char** argv, const std::string& programName,
 
   CursesTerminal terminal;
   Shell shell(loaded.settings, absoluteSettings, terminal);
+  shell.setPrintQueues(systemPrintQueues());
   StartProgram(shell, program);
 }
 

@@ -16,9 +16,12 @@ namespace mx {
 
 namespace {
 
-// Report files are written in blocks of this size; the printer gets every line as it ends.
+// Report files and print jobs are written in blocks of this size; a printer device gets every
+// line as it ends.
 constexpr size_t kFileBlock = 1024 * 1024;
 constexpr const char* kPressAnyKey = "DEPRESS ANY KEY TO CONTINUE";
+// The job title of a report without a heading title.
+constexpr const char* kUntitledJob = "MIRVALEX REPORT";
 
 bool hasDirectoryPart(std::string_view name) {
   return name.find_first_of("\\:/") != std::string_view::npos;
@@ -251,9 +254,11 @@ void ReportOutput::OpenReportOutput() {
   trap_.setDestination(options_.destination);
   if (!toChannel()) return;
   if (channelOpen_) CloseReportOutput();
+  queue_.reset();
   if (isPrinter()) {
     path_ = settings_.printerDevice;
-    // A printer spooler behind a pipe may go away; its write then fails instead of ending us.
+    // A printer spooler behind a pipe, or the print scheduler, may go away; the write then
+    // fails instead of ending us.
     std::signal(SIGPIPE, SIG_IGN);
   } else {
     path_ = reportFilePath(options_.reportFileName, settings_.dataDirectory);
@@ -265,9 +270,25 @@ void ReportOutput::OpenReportOutput() {
   openedOnce_ = false;
   lastWriteFailed_ = false;
   trap_.run(isPrinter() ? framework_location::kOpenPrinter : framework_location::kOpenReportFile,
-            [this] { openChannel(); });
+            [this] {
+              if (isPrinter() && printerQueueName(path_)) {
+                startQueueChannel();
+              } else {
+                openChannel();
+              }
+            });
   channelOpen_ = true;
   registration_ = OpenFileRegistration(trap_, [this] { closeQuietly(); });
+}
+
+void ReportOutput::startQueueChannel() {
+  if (!queue_) {
+    PrintQueues* queues = shell_.printQueues();
+    if (!queues) throw Failure(kDeviceUnavailable, path_, "print queues are not available here");
+    queue_ = std::make_unique<QueueChannel>(*queues, *printerQueueName(path_),
+                                            heading_.title.empty() ? kUntitledJob : heading_.title);
+  }
+  queue_->Start();
 }
 
 void ReportOutput::openChannel() {
@@ -322,6 +343,13 @@ void ReportOutput::raiseChannelFailure(int err) {
 }
 
 void ReportOutput::drainOnce() {
+  if (queue_) {
+    std::string_view latest(pending_.data() + written_, pending_.size() - written_);
+    queue_->Keep(latest);
+    written_ = pending_.size();
+    queue_->Deliver(latest);  // after a failure, a repeat sends from the kept copy
+    return;
+  }
   while (written_ < pending_.size()) {
     if (fd_ < 0) openChannel();  // the printer after a failed write
     long n = io_->Write(fd_, pending_.data() + written_, pending_.size() - written_);
@@ -356,6 +384,10 @@ void ReportOutput::CloseReportOutput() {
   drain();
   trap_.run(isPrinter() ? framework_location::kClosePrinter : framework_location::kCloseReportFile,
             [this] {
+              if (queue_) {
+                queue_->Finish();
+                return;
+              }
               if (fd_ < 0) return;
               int fd = std::exchange(fd_, -1);
               int r = io_->Close(fd);
@@ -367,12 +399,21 @@ void ReportOutput::CloseReportOutput() {
               }
             });
   channelOpen_ = false;
+  queue_.reset();
   registration_.reset();
 }
 
 void ReportOutput::closeQuietly() noexcept {
   if (!channelOpen_) return;
   channelOpen_ = false;
+  if (queue_) {
+    // A report left half-way prints nothing: its job is cancelled.
+    queue_->Cancel();
+    queue_.reset();
+    pending_.clear();
+    written_ = 0;
+    return;
+  }
   // One attempt to write what is buffered: a printer that just failed is left alone, since its
   // write could block.
   if (fd_ >= 0 && !(isPrinter() && lastWriteFailed_)) {
@@ -399,7 +440,7 @@ void ReportOutput::channelPlace(int column, std::string_view text) {
 void ReportOutput::channelLineEnd() {
   pending_.append(lineEnd_);
   channelColumn_ = 1;
-  if (isPrinter() || pending_.size() >= kFileBlock) drain();
+  if (linePerWrite() || pending_.size() >= kFileBlock) drain();
 }
 
 void ReportOutput::screenPlace(int column, std::string_view text) {
@@ -450,13 +491,13 @@ void ReportOutput::EndLine() {
 void ReportOutput::SendControl(std::string_view text) {
   if (toChannel() && channelOpen_) {
     pending_.append(text);
-    if (isPrinter()) drain();
+    if (linePerWrite()) drain();
   }
   if (displaying()) screenLineEnd();
 }
 
 bool ReportOutput::PauseForKey() {
-  if (isPrinter() && channelOpen_) drain();  // the printer has everything before the stop
+  if (linePerWrite() && channelOpen_) drain();  // the printer has everything before the stop
   return screen_.PauseForKey(options_.destination == 'P' || options_.display == 'N');
 }
 
@@ -560,7 +601,10 @@ void ReportOutput::PrintHeadingLines() {
 ReportOutput::FinishResult ReportOutput::FinishReport(const std::vector<std::string>& workFiles) {
   FinishResult result;
   result.aborted = escape_;
-  if (channelOpen_) {
+  if (channelOpen_ && result.aborted && queue_) {
+    closeQuietly();
+    registration_.reset();
+  } else if (channelOpen_) {
     if (pageNumber_ > 0 && options_.headings != 'N' && printerReady()) {
       std::string reset(1, kFormFeed);
       if (profile_.normalCodesAtEnd == NormalCodesAtEnd::kAlways ||

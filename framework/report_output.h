@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/error_trap.h"
+#include "framework/print_queue.h"
 #include "framework/shell.h"
 
 namespace mx {
@@ -201,7 +202,8 @@ class ReportOutput {
   void SetHeading(std::string title, std::string date, int width, std::string secondLine = "");
   void SetHeading(ReportHeading heading);
 
-  // Opens the printer ('P') or the report file ('S', emptied); resets the page state.
+  // Opens the printer ('P') or the report file ('S', emptied); resets the page state. A printer
+  // that is a print queue gets one job for the report, titled with the heading's title.
   void OpenReportOutput();
   // Page number back to 0, e.g. for a report that starts at page 1 again for each timekeeper.
   void RestartPages();
@@ -229,7 +231,8 @@ class ReportOutput {
     bool escapeAtPause = false;  // KeyEscape at the final pause
   };
   // Resets the printer, closes the channel, deletes `workFiles`, then clears the screen after an
-  // abort or pauses as the profile says.
+  // abort or pauses as the profile says. The job of an aborted report on a print queue is
+  // cancelled: nothing of it prints.
   FinishResult FinishReport(const std::vector<std::string>& workFiles = {});
   // Flushes and closes the channel (part of FinishReport).
   void CloseReportOutput();
@@ -243,7 +246,7 @@ class ReportOutput {
   bool printerReady() const { return options_.printerReady(); }
   bool displaying() const { return options_.destination == 'D' || options_.display == 'Y'; }
   bool toChannel() const { return options_.destination == 'P' || options_.destination == 'S'; }
-  // The file or device the channel writes to.
+  // The file or device the channel writes to (for a print queue, the PrinterDevice text).
   const std::string& channelPath() const { return path_; }
 
   void setChannelIo(std::shared_ptr<ChannelIo> io) { io_ = std::move(io); }
@@ -257,7 +260,10 @@ class ReportOutput {
   void drain();
   void drainOnce();
   void closeQuietly() noexcept;
+  void startQueueChannel();
   bool isPrinter() const { return options_.destination == 'P'; }
+  // A printer device gets every line as it ends; files and print jobs get blocks.
+  bool linePerWrite() const { return isPrinter() && !queue_; }
   [[noreturn]] void raiseChannelFailure(int err);
 
   Shell& shell_;
@@ -284,6 +290,7 @@ class ReportOutput {
   // retried after a failure, so nothing is lost or doubled.
   std::string path_;
   int fd_ = -1;
+  std::unique_ptr<QueueChannel> queue_;  // the printer is a print queue
   bool channelOpen_ = false;
   bool openedOnce_ = false;  // a reopen of the printer appends instead of emptying it
   bool lastWriteFailed_ = false;

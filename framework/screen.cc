@@ -17,9 +17,7 @@ ScreenPosition positionFromCode(int code) {
   return {row, code - 100 * row + 1};
 }
 
-std::string signedNumberText(long value) {
-  return (value < 0 ? "" : " ") + std::to_string(value);
-}
+std::string signedNumberText(long value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
 std::string progressCounterText(long value) {
   std::string text = "       " + signedNumberText(value);
@@ -116,6 +114,24 @@ bool Screen::PauseForKey(bool showPrompt) {
   if (showPrompt) ClearLine(2200, 70);
   return escape;
 }
+
+void ScanProgress::Start(int64_t total) {
+  screen_.ClearLine(2200, 80);
+  screen_.PrintAt(2200, "TOTAL RECORDS: ");
+  screen_.PrintValueAt(2215, progressCounterText(static_cast<long>(total)));
+  screen_.PrintAt(2223, "PROCESSING RECORD #: ");
+  screen_.PrintAt(2251, "RECORDS SELECTED: ");
+}
+
+void ScanProgress::ShowProcessed(int64_t processed) {
+  screen_.PrintValueAt(2244, progressCounterText(static_cast<long>(processed)));
+}
+
+void ScanProgress::ShowSelected(int64_t selected) {
+  screen_.PrintValueAt(2269, progressCounterText(static_cast<long>(selected)));
+}
+
+void ScanProgress::Clear() { screen_.ClearLine(2200, 80); }
 
 void Screen::ClearLine(int positionCode, int blanks) {
   PrintAt(positionCode, std::string(static_cast<size_t>(blanks), ' '));

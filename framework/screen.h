@@ -3,6 +3,7 @@
 // Every routine leaves the prompt colour in force, except the UseValueColour family.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,37 @@ class Screen {
  private:
   Terminal& terminal_;
   const Settings& settings_;
+};
+
+// The progress row of a long scan, row 22: "TOTAL RECORDS: " and the total, "PROCESSING RECORD
+// #: " at column 24 and "RECORDS SELECTED: " at column 52, each number a progress counter in the
+// value colour. The scan refreshes the counters when they reach a multiple of 10, shows both
+// once more with their final values, and clears the row when it ends.
+class ScanProgress {
+ public:
+  explicit ScanProgress(Screen& screen) : screen_(screen) {}
+
+  // Blanks the row and shows the labels and the total.
+  void Start(int64_t total);
+  // Each shown when the count is a multiple of 10.
+  void Processed(int64_t processed) {
+    if (processed % 10 == 0) ShowProcessed(processed);
+  }
+  void Selected(int64_t selected) {
+    if (selected % 10 == 0) ShowSelected(selected);
+  }
+  // Both as they stand (the first and the final values).
+  void Show(int64_t processed, int64_t selected) {
+    ShowProcessed(processed);
+    ShowSelected(selected);
+  }
+  void Clear();
+
+ private:
+  void ShowProcessed(int64_t processed);
+  void ShowSelected(int64_t selected);
+
+  Screen& screen_;
 };
 
 }  // namespace mx

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace mx {
 
@@ -160,7 +161,15 @@ const std::map<std::string, FieldParser>& fieldParsers() {
          return "";
        }},
       {"ArchiveDirectory", directoryField(&Settings::archiveDirectory)},
-      {"PrinterDevice", textField(&Settings::printerDevice)},
+      {"PrinterDevice",
+       [](Settings& s, const std::string& v) -> std::string {
+         std::optional<std::string> queue = printerQueueName(v);
+         if (queue && !validPrintQueueName(*queue))
+           return "expected queue:NAME, a queue name of at most 127 characters without blanks "
+                  "or / \\ ? ' \" #";
+         s.printerDevice = v;
+         return "";
+       }},
       {"PrinterTopMargin", int16Field(&Settings::printerTopMargin, 0, 32767)},
       {"PrinterCompressedCodes", controlField(&Settings::printerCompressedCodes)},
       {"PrinterNormalCodes", controlField(&Settings::printerNormalCodes)},
@@ -325,6 +334,26 @@ std::string systemDateMMDDYY() {
   char buf[8];
   std::strftime(buf, sizeof buf, "%m%d%y", &local);
   return buf;
+}
+
+std::optional<std::string> printerQueueName(std::string_view printerDevice) {
+  if (printerDevice.size() < kQueuePrefix.size()) return std::nullopt;
+  for (size_t i = 0; i < kQueuePrefix.size(); ++i) {
+    char c = printerDevice[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != kQueuePrefix[i]) return std::nullopt;
+  }
+  return std::string(printerDevice.substr(kQueuePrefix.size()));
+}
+
+bool validPrintQueueName(std::string_view name) {
+  if (name.size() > 127) return false;
+  for (char c : name) {
+    auto u = static_cast<unsigned char>(c);
+    if (u <= ' ' || u == 127) return false;
+    if (c == '/' || c == '\\' || c == '?' || c == '\'' || c == '"' || c == '#') return false;
+  }
+  return true;
 }
 
 bool decodeControlString(const std::string& text, std::string& out) {

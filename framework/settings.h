@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mx {
@@ -64,6 +66,15 @@ std::string formatSettings(const Settings& settings);
 
 // Today's date of the system clock as MMDDYY.
 std::string systemDateMMDDYY();
+
+// "queue:NAME" names the print queue NAME; "queue:" alone the system's default queue (an empty
+// name). The prefix may be written in any case; the name is the scheduler's. Any other
+// PrinterDevice is a device, a named pipe or a spool file.
+inline constexpr std::string_view kQueuePrefix = "queue:";
+std::optional<std::string> printerQueueName(std::string_view printerDevice);
+// A name the scheduler accepts for a queue: at most 127 bytes, no blank or control character,
+// none of / \ ? ' " #. The empty name (the default queue) is valid too.
+bool validPrintQueueName(std::string_view name);
 
 // Decodes the escapes of printer control strings: \e, \xHH, \n, \r, \f, \\.
 // Returns false on a malformed escape.

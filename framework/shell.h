@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/error_trap.h"
+#include "framework/print_queue.h"
 #include "framework/screen.h"
 #include "framework/settings.h"
 #include "framework/terminal.h"
@@ -31,6 +32,10 @@ class Shell {
   Terminal& terminal() { return terminal_; }
   Screen& screen() { return screen_; }
   ErrorTrap& trap() { return trap_; }
+  // The system's print queues, for a PrinterDevice that names one; none until the program's
+  // main installs them (tests install their own).
+  PrintQueues* printQueues() { return printQueues_.get(); }
+  void setPrintQueues(std::shared_ptr<PrintQueues> queues) { printQueues_ = std::move(queues); }
 
   // Clears the screen, shows "...RELOADING MENU..." at row 15, column 30 and starts the menu
   // program, which replaces this process. Does not return. Files still registered with the trap
@@ -49,6 +54,7 @@ class Shell {
   DataFileNames files_;
   Screen screen_;
   ErrorTrap trap_;
+  std::shared_ptr<PrintQueues> printQueues_;
   MenuStarter menuStarter_;
 };
 

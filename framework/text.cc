@@ -20,4 +20,30 @@ int centredColumn(int width, size_t length) {
   return static_cast<int>(std::floor(width * 0.5 - static_cast<double>(length) * 0.5 + 0.5));
 }
 
+std::string trimRight(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+  return std::string(text.substr(0, end));
+}
+
+int64_t parseLeadingDigits(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  int64_t value = 0;
+  int digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 18) {
+    value = value * 10 + (text[i] - '0');
+    ++i;
+    ++digits;
+  }
+  return value;
+}
+
+std::string timekeeperAbbreviation(std::string_view noun) {
+  if (noun == "ATTORNEY") return "ATTY";
+  if (noun == "ACCOUNTANT") return "ACCT";
+  if (noun == "TIMEKEEPER") return "TMKR";
+  return std::string(noun.substr(0, 4));
+}
+
 }  // namespace mx

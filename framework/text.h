@@ -1,8 +1,9 @@
 // Small text helpers of screens and reports: numbers right-aligned in a width, the column that
-// centres a text.
+// centres a text, trailing blanks, leading digits, and the short form of the timekeeper noun.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,16 @@ std::string rightAligned(std::string_view text, int width);
 // The column (from 1) that centres a text of `length` in `width` columns: the whole number
 // nearest to width / 2 - length / 2, halves up.
 int centredColumn(int width, size_t length);
+
+// The text without its trailing blanks and NUL bytes.
+std::string trimRight(std::string_view text);
+
+// The digits after leading blanks as a number, up to 18 of them; anything else ends them ("" and
+// "  x" give 0, " 12a" gives 12).
+int64_t parseLeadingDigits(std::string_view text);
+
+// The timekeeper column heading: "ATTY" for ATTORNEY, "ACCT" for ACCOUNTANT, "TMKR" for
+// TIMEKEEPER, otherwise the first four letters of the noun.
+std::string timekeeperAbbreviation(std::string_view timekeeperNoun);
 
 }  // namespace mx

@@ -116,19 +116,41 @@ std::filesystem::path canonicalDirectory(const std::string& dir) {
   return ec ? absolute.lexically_normal() : canonical;
 }
 
+bool inOneOf(const std::filesystem::path& dir, const std::vector<std::string>& directories) {
+  return std::any_of(directories.begin(), directories.end(), [&](const std::string& d) {
+    return !d.empty() && canonicalDirectory(d) == dir;
+  });
+}
+
 // The name a journal keeps for a data file: the bare name for a file of the journal's own
-// directory (so that another workstation that mounts the directory elsewhere finds it), else
-// the absolute path.
-std::string journalNameOf(const std::string& file, const std::string& journalDir) {
+// directory (so that another workstation that mounts the directory elsewhere finds it), else the
+// absolute path, for a file of one of `others` only: a rollback writes nowhere else.
+std::string journalNameOf(const std::string& file, const std::string& journalDir,
+                          const std::vector<std::string>& others) {
   std::filesystem::path p(file);
   std::filesystem::path fileDir = canonicalDirectory(directoryOf(file));
   if (fileDir == canonicalDirectory(journalDir)) return p.filename().string();
+  if (!inOneOf(fileDir, others)) {
+    throw Failure(kPathFileAccessError, file,
+                  "an update may change only files of the data and archive directories");
+  }
   return (fileDir / p.filename()).string();
 }
 
-std::string resolveJournalName(const std::string& name, const std::string& journalDir) {
-  if (!name.empty() && name.front() == '/') return name;
-  return (std::filesystem::path(journalDir) / name).string();
+// The file a journal names; a name that would lead out of the journal's directory and the
+// `others` is refused, so that a journal put there by hand writes nowhere else.
+std::string resolveJournalName(const std::string& journalPath, const std::string& name,
+                               const std::string& journalDir,
+                               const std::vector<std::string>& others) {
+  std::filesystem::path p(name);
+  bool bare = !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+  if (bare) return (std::filesystem::path(journalDir) / name).string();
+  if (p.is_absolute() && p.filename() != "." && p.filename() != ".." && p.lexically_normal() == p &&
+      inOneOf(canonicalDirectory(p.parent_path().string()), others)) {
+    return name;
+  }
+  throw corruptData(journalPath, "the journal names the file " + name +
+                                     " outside the data directories; it was not rolled back");
 }
 
 struct ParsedJournal {
@@ -223,7 +245,8 @@ bool isOwnJournal(const struct stat& st) { return g_ownJournal == identityOf(st)
 
 // Rolls back the journal at `path` when it is hot; nullopt when it is not (gone, or held by a
 // living writer).
-std::optional<JournalRecovery> recoverJournal(UnitIo& io, const std::string& path) {
+std::optional<JournalRecovery> recoverJournal(UnitIo& io, const std::string& path,
+                                              const std::vector<std::string>& others) {
   struct stat named;
   if (::stat(path.c_str(), &named) != 0 || isOwnJournal(named)) return std::nullopt;
   Descriptor journal(io, io.Open(path, O_RDWR | O_CLOEXEC, 0));
@@ -251,7 +274,7 @@ std::optional<JournalRecovery> recoverJournal(UnitIo& io, const std::string& pat
     std::vector<int> fds;
     std::vector<std::string> paths;
     for (const ParsedJournal::File& f : parsed.files) {
-      std::string file = resolveJournalName(f.name, dir);
+      std::string file = resolveJournalName(path, f.name, dir, others);
       int fd = io.Open(file, O_RDWR | O_CLOEXEC, 0);
       if (fd < 0) raise(file);
       files.push_back(std::make_unique<Descriptor>(io, fd));
@@ -370,13 +393,17 @@ void PendingWrites::patch(uint64_t offset, uint8_t* out, size_t size) const {
 
 // ---- The unit ----
 
-UpdateUnit::UpdateUnit(std::string journalPath, ErrorTrap* trap, std::shared_ptr<UnitIo> io)
-    : journalPath_(std::move(journalPath)), io_(io ? std::move(io) : systemUnitIo()) {
+UpdateUnit::UpdateUnit(std::string journalPath, ErrorTrap* trap, std::shared_ptr<UnitIo> io,
+                       std::vector<std::string> otherDirectories)
+    : journalPath_(std::move(journalPath)),
+      io_(io ? std::move(io) : systemUnitIo()),
+      otherDirectories_(std::move(otherDirectories)) {
   if (g_active != nullptr) {
     throw Failure(kBadFileMode, journalPath_, "an update is already under way");
   }
   // This unit's journal would take the place of a hot one left by this terminal.
-  if (::access(journalPath_.c_str(), F_OK) == 0 && !recoverJournal(*io_, journalPath_)) {
+  if (::access(journalPath_.c_str(), F_OK) == 0 &&
+      !recoverJournal(*io_, journalPath_, otherDirectories_)) {
     if (::access(journalPath_.c_str(), F_OK) == 0) {
       throw Failure(kPermissionDenied, journalPath_,
                     "the update journal is in use by another program of this terminal");
@@ -385,6 +412,10 @@ UpdateUnit::UpdateUnit(std::string journalPath, ErrorTrap* trap, std::shared_ptr
   g_active = this;
   if (trap != nullptr) registration_ = OpenFileRegistration(*trap, [this] { Abandon(); });
 }
+
+UpdateUnit::UpdateUnit(Shell& shell)
+    : UpdateUnit(shell.files().updateJournal, &shell.trap(), nullptr,
+                 {shell.settings().archiveDirectory}) {}
 
 UpdateUnit::~UpdateUnit() {
   if (phase_ != Phase::kDone && phase_ != Phase::kEnded) Abandon();
@@ -454,7 +485,7 @@ void UpdateUnit::writeJournal() {
       struct stat st;
       if (::fstat(f.fd, &st) != 0) raise(f.path);
       oldSizes.push_back(static_cast<uint64_t>(st.st_size));
-      std::string name = journalNameOf(f.path, dir);
+      std::string name = journalNameOf(f.path, dir, otherDirectories_);
       putLE(journal_, name.size(), 2);
       journal_.insert(journal_.end(), name.begin(), name.end());
       putLE(journal_, oldSizes.back(), 8);
@@ -617,11 +648,14 @@ bool isHotJournal(const std::string& path) {
 }
 
 std::vector<JournalRecovery> RollBackHotJournals(const std::string& dataDirectory,
+                                                 const std::vector<std::string>& otherDirectories,
                                                  std::shared_ptr<UnitIo> io) {
   if (!io) io = systemUnitIo();
   std::vector<JournalRecovery> done;
   for (const std::string& path : journalsIn(dataDirectory)) {
-    if (auto recovery = recoverJournal(*io, path)) done.push_back(std::move(*recovery));
+    if (auto recovery = recoverJournal(*io, path, otherDirectories)) {
+      done.push_back(std::move(*recovery));
+    }
   }
   return done;
 }
@@ -641,7 +675,7 @@ void RollBackJournalsAtStartUp(Shell& shell) {
   if (std::none_of(journals.begin(), journals.end(), isHotJournal)) return;
   ExclusiveFileLock lock;
   lock.acquire(dir + kProductLockFileName, true);
-  std::vector<JournalRecovery> done = RollBackHotJournals(dir);
+  std::vector<JournalRecovery> done = RollBackHotJournals(dir, {shell.settings().archiveDirectory});
   if (done.empty()) return;
   Screen& screen = shell.screen();
   screen.ClearScreen();

@@ -20,7 +20,7 @@
 // start. One unit at a time per process.
 //
 // Typical use, under the write-off lock (datafiles/writeoff_lock.h):
-//   UpdateUnit unit(shell.files().updateJournal, &shell.trap());
+//   UpdateUnit unit(shell);
 //   RunUpdateUnit(shell.trap(), kCommitLogic, kCommitWrites, unit, [&] {
 //     ... re-read the records, change them, write them with the datafiles/ operations ...
 //   });
@@ -99,9 +99,13 @@ class UpdateUnit {
  public:
   // Begins the unit whose journal is `journalPath`. A hot journal already at that path is rolled
   // back first; one that a living process holds fails. With `trap`, closing all files (the fatal
-  // path, Escape at a retry) rolls the unit back.
+  // path, Escape at a retry) rolls the unit back. The unit may write files of the journal's
+  // directory and of `otherDirectories` (a commit that wrote elsewhere fails before any write).
   explicit UpdateUnit(std::string journalPath, ErrorTrap* trap = nullptr,
-                      std::shared_ptr<UnitIo> io = nullptr);
+                      std::shared_ptr<UnitIo> io = nullptr,
+                      std::vector<std::string> otherDirectories = {});
+  // The terminal's unit: its journal in DataDirectory, the error trap, the archive directory.
+  explicit UpdateUnit(Shell& shell);
   ~UpdateUnit();
   UpdateUnit(const UpdateUnit&) = delete;
   UpdateUnit& operator=(const UpdateUnit&) = delete;
@@ -158,6 +162,7 @@ class UpdateUnit {
 
   std::string journalPath_;
   std::shared_ptr<UnitIo> io_;
+  std::vector<std::string> otherDirectories_;
   OpenFileRegistration registration_;
   Phase phase_ = Phase::kCapturing;
   std::vector<File> files_;
@@ -190,9 +195,12 @@ struct JournalRecovery {
   bool incomplete = false;  // cut off before any data write: deleted, nothing rolled back
 };
 // Rolls back every hot journal of `dataDirectory`; a failure to do so throws (the journal stays).
-// The caller holds the write-off lock. The journal of a unit of this process is left alone.
-std::vector<JournalRecovery> RollBackHotJournals(const std::string& dataDirectory,
-                                                 std::shared_ptr<UnitIo> io = nullptr);
+// The caller holds the write-off lock. The journal of a unit of this process is left alone. A
+// journal that names a file outside `dataDirectory` and `otherDirectories` is not rolled back:
+// it fails as damaged data.
+std::vector<JournalRecovery> RollBackHotJournals(
+    const std::string& dataDirectory, const std::vector<std::string>& otherDirectories = {},
+    std::shared_ptr<UnitIo> io = nullptr);
 // The screen line that tells of a journal rolled back.
 std::string journalRecoveryMessage(const JournalRecovery& recovery);
 

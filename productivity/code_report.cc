@@ -10,6 +10,7 @@
 #include "datafiles/record_file.h"
 #include "framework/error_trap.h"
 #include "framework/prompts.h"
+#include "framework/text.h"
 #include "productivity/productivity_dialog.h"
 
 namespace mx::productivity {
@@ -27,26 +28,14 @@ static_assert(distinctLocations({kReadTimekeepers, kReadCodes, kSearchYearToDate
 
 constexpr int kWidth = 77;
 
-std::string rightAligned(long value, size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
-int centredColumn(int width, size_t length) {
-  return static_cast<int>(std::floor(width * 0.5 - static_cast<double>(length) * 0.5 + 0.5));
-}
-
-double wholeHundredths(double value) { return std::floor(value + 0.5); }
-
 // Integer part of (part / whole x 100 + 0.5); 0 when the whole, in whole hundredths, is 0.
 double wholePercent(double part, double whole) {
-  if (wholeHundredths(whole) == 0) return 0;
+  if (data::roundHundredths(whole) == 0) return 0;
   return std::floor(part / whole * 100 + 0.5);
 }
 
 double codeRate(double amount, double hours) {
-  if (wholeHundredths(hours) == 0) return 0;
+  if (data::roundHundredths(hours) == 0) return 0;
   return amount / hours * 100;
 }
 
@@ -204,8 +193,8 @@ void CodeReport::Timekeeper(const Named& t, double hourTotal, double amountTotal
   if (out_.options().headings == 'N') return;
   if (!Room(2)) return;
   // Dashes as long as each total written in hundredths with its sign position.
-  std::string hours = signedNumberText(static_cast<long>(wholeHundredths(hourTotal)));
-  std::string amount = signedNumberText(static_cast<long>(wholeHundredths(amountTotal)));
+  std::string hours = signedNumberText(static_cast<long>(data::roundHundredths(hourTotal)));
+  std::string amount = signedNumberText(static_cast<long>(data::roundHundredths(amountTotal)));
   out_.PrintText(47 - static_cast<int>(hours.size()) + 1, std::string(hours.size(), '-'));
   out_.PrintText(62 - static_cast<int>(amount.size()) + 1, std::string(amount.size(), '-'));
   out_.EndLine();

@@ -1,6 +1,7 @@
-// Months, fiscal years and day numbers of the productivity reports. A month is compared through
-// its month key (YY + 100 when YY < 70, else YY) x 100 + MM; the fiscal year being reported starts
-// in FiscalYearStartMonth and holds months 0 to 11 (the month blocks of the history files).
+// Months and fiscal years of the productivity reports (their day numbers are the no-leap day
+// numbers of framework/dates.h). A month is compared through its month key (YY + 100 when YY <
+// 70, else YY) x 100 + MM; the fiscal year being reported starts in FiscalYearStartMonth and holds
+// months 0 to 11 (the month blocks of the history files).
 #pragma once
 
 #include <string>
@@ -34,14 +35,6 @@ class FiscalYear {
   int startMonth_;
   int startYear_;  // two-digit year of month 0
 };
-
-// Day count used for ages: YY x 365 + days before the month + DD (no leap days), plus 36500 when
-// below 25551 (years 00 to 69 belong to 2000-2069).
-long dayNumber(int mm, int dd, int yy);
-long dayNumber(std::string_view mmddyy);
-
-// Three-letter month name, "JAN" to "DEC".
-std::string_view monthName(int month);
 
 // Width of the report by number or category: 35 + 11 x (months - 1), plus 12 for the TOTAL column
 // when more than one month is chosen; at least 76.

@@ -136,16 +136,12 @@ std::vector<Question> ProductivityDialog::Questions() {
         return fields_.Letter(1400, "PRINT ONE " + noun_ + " PER PAGE? (Y/N):", 1428 + nounLength_,
                               o_.onePerPage, "YN");
       }),
-      Question(kCompare)
-          .onlyWhen([this] { return comparisonAsked(); })
-          .otherwise([this] { screen_.ClearLine(1600, 40); })
-          .asks([this] {
-            return fields_.Letter(1600, "COMPARE TO RECOMMENDED HOURS? (Y/N):", 1637, o_.compare,
-                                  "YN");
-          }),
+      Question(kCompare).at({1600, 40}).onlyWhen([this] { return comparisonAsked(); }).asks([this] {
+        return fields_.Letter(1600, "COMPARE TO RECOMMENDED HOURS? (Y/N):", 1637, o_.compare, "YN");
+      }),
       Question(kRecommended)
+          .at({1640, 40})
           .onlyWhen([this] { return comparisonAsked() && o_.compare == 'Y'; })
-          .otherwise([this] { screen_.ClearLine(1640, 40); })
           .asks([this] {
             return fields_.Amount(1640, "RECOMMENDED HOURS PER MONTH:", 1669, o_.recommendedHours,
                                   6.2f);

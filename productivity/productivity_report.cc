@@ -13,8 +13,10 @@
 #include "datafiles/productivity_history.h"
 #include "datafiles/record_file.h"
 #include "datafiles/transactions.h"
+#include "framework/dates.h"
 #include "framework/error_trap.h"
 #include "framework/prompts.h"
+#include "framework/text.h"
 #include "productivity/productivity_dialog.h"
 #include "productivity/work_file.h"
 
@@ -39,19 +41,10 @@ static_assert(distinctLocations({kReadPeriodLog, kReadNames, kReadLevels, kCopyH
                                  kMarkPeriodLog}));
 }  // namespace location
 
-std::string rightAligned(long value, size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
 
 std::string twoDigits(int value) {
   std::string text = std::to_string(value % 100);
   return text.size() < 2 ? "0" + text : text;
-}
-
-int centredColumn(int width, size_t length) {
-  return static_cast<int>(std::floor(width * 0.5 - static_cast<double>(length) * 0.5 + 0.5));
 }
 
 // One number of the range: its name, and whether it gets a block.
@@ -207,8 +200,8 @@ void Report::ScanFeeEntries(data::RecordFile& work) {
   PendingAdditions pending(work, o_.endingNumber);
   const int start = fiscalYear_.startMonth();
   const int endingKey = fiscalYear_.key(months_.last);
-  const long reportDay = dayNumber(o_.reportDate.substr(0, 2) + o_.reportDate.substr(3, 2) +
-                                   o_.reportDate.substr(6, 2));
+  const long reportDay = noLeapDayNumber(o_.reportDate.substr(0, 2) + o_.reportDate.substr(3, 2) +
+                                         o_.reportDate.substr(6, 2));
   out_.PollInterrupt();
   if (out_.escaped()) {
     escaped_ = true;
@@ -221,6 +214,7 @@ void Report::ScanFeeEntries(data::RecordFile& work) {
       escaped_ = true;
       return;
     }
+    data::checkFeeFigures(reader.data(), files_.fee, reader.recordNumber());
     const data::FeeEntry entry = reader.record<data::FeeEntry>();
     char type = entry.entryType();
     if (type != '0' && type != '5') continue;
@@ -258,7 +252,7 @@ void Report::ScanFeeEntries(data::RecordFile& work) {
       }
       pair.wipHours += hours;
       pair.wipAmount += amount;
-      pair.wipAgeSum += amount * static_cast<double>(reportDay - dayNumber(mm, dd, yy));
+      pair.wipAgeSum += amount * static_cast<double>(reportDay - noLeapDayNumber(mm, dd, yy));
     } else {
       pair.workedNonBillableHours += hours;
       pair.workedNonBillableAmount += amount;
@@ -301,7 +295,7 @@ void Report::TopOfPage() {
     std::string title;
     if (columns_.isMonth(j)) {
       int m = months_.first + j;
-      title = std::string(monthName(fiscalYear_.calendarMonth(m))) + " " +
+      title = std::string(monthAbbreviation(fiscalYear_.calendarMonth(m))) + " " +
               twoDigits(fiscalYear_.year(m));
     } else if (j == columns_.count() - 1) {
       title = "YTD TOTAL";

@@ -12,25 +12,33 @@ packages=(
   tmux                             # end-to-end tests drive the programs in a real terminal
   time                             # peak memory figures of the benchmarks
 )
+# Installed without their recommendations: the print-queue channel needs only the client library,
+# and its tests a scheduler of their own (no browsing, colour management or network daemons).
+lean_packages=(
+  libcups2-dev                     # print jobs on the system's print queues
+  cups-daemon                      # the tests run a private scheduler
+)
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+lean_missing=()
+for p in "${lean_packages[@]}"; do installed "$p" || lean_missing+=("$p"); done
+[ ${#missing[@]} -eq 0 ] && [ ${#lean_missing[@]} -eq 0 ] && exit 0
+all_missing=("${missing[@]}" "${lean_missing[@]}")
 
-echo "Installing missing Debian packages: ${missing[*]}"
+echo "Installing missing Debian packages: ${all_missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   apt_get=(apt-get)
 elif command -v sudo >/dev/null 2>&1; then
   apt_get=(sudo apt-get)
 else
-  echo "These Debian packages are needed but missing: ${missing[*]}" >&2
-  echo "Install them as root: apt-get install ${missing[*]}" >&2
+  echo "These Debian packages are needed but missing: ${all_missing[*]}" >&2
+  echo "Install them as root: apt-get install --no-install-recommends ${all_missing[*]}" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${apt_get[@]}" update -qq
-"${apt_get[@]}" install -y -qq "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || "${apt_get[@]}" install -y -qq "${missing[@]}"
+[ ${#lean_missing[@]} -eq 0 ] ||
+  "${apt_get[@]}" install -y -qq --no-install-recommends "${lean_missing[@]}"

@@ -472,6 +472,7 @@ void buildClients(Firm& firm, Random& rng) {
 
 FirmCounts countsFor(FirmSize size) {
   if (size == FirmSize::kLarge) return {50000, 1000000, 300000, 100000, 30000, 150, 30};
+  if (size == FirmSize::kMedium) return {2000, 40000, 12000, 4000, 1200, 40, 20};
   return {50, 2000, 800, 150, 60, 10, 12};
 }
 

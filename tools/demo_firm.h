@@ -11,7 +11,7 @@
 
 namespace mx::demo {
 
-enum class FirmSize { kSmall, kLarge };
+enum class FirmSize { kSmall, kMedium, kLarge };
 
 struct DemoOptions {
   std::string directory;  // absolute, without the trailing separator

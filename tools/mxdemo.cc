@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   int terminal = 1;
   bool quiet = false;
   app.add_option("DIR", directory, "directory of the firm (created when missing)")->required();
-  app.add_option("--size", size, "small (50 clients) or large (50,000 clients)")
-      ->check(CLI::IsMember({"small", "large"}));
+  app.add_option("--size", size, "small (50 clients), medium (2,000) or large (50,000)")
+      ->check(CLI::IsMember({"small", "medium", "large"}));
   app.add_option("--seed", seed, "seed of the firm; one seed always gives the same bytes");
   app.add_option("--key-length", keyLength, "client key length width.decimals, e.g. 6.2");
   app.add_option("--terminal", terminal, "terminal number of the settings and verification files")
@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
 
   mx::demo::DemoOptions options;
   options.directory = directory;
-  options.size = size == "large" ? mx::demo::FirmSize::kLarge : mx::demo::FirmSize::kSmall;
+  options.size = size == "large"    ? mx::demo::FirmSize::kLarge
+                 : size == "medium" ? mx::demo::FirmSize::kMedium
+                                    : mx::demo::FirmSize::kSmall;
   options.seed = seed;
   options.keyLength = keyLength;
   options.terminal = terminal;

@@ -99,7 +99,7 @@ class ListDialog {
           screen_.ClearLine(837, 43);
           Flow flow = fields_.Date(837, "ENDING DATE:", 850, o_.endDate);
           if (!flow.answered() || o_.useBeginDate != 'Y' ||
-              dateKeyOf(o_.endDate) >= dateKeyOf(o_.beginDate))
+              dateKey(o_.endDate) >= dateKey(o_.beginDate))
             return flow;
           screen_.Bell();  // before the beginning date
           return Flow::Again();

@@ -2,36 +2,13 @@
 
 #include <cmath>
 
+#include "datafiles/client.h"
 #include "datafiles/coding.h"
 #include "framework/failure.h"
 
 namespace mx::translist {
 
-namespace {
-
-int64_t twoDigits(std::string_view text) { return data::parseLeadingDigits(text); }
-
-double pow10(int n) {
-  double p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
-}
-
-}  // namespace
-
-double highestClientNumber(int clientKeyDigits, int clientKeyDecimals) {
-  // All digit positions 9: the point takes one position when there are decimals.
-  int digits = clientKeyDecimals > 0 ? clientKeyDigits - 1 : clientKeyDigits;
-  if (digits < 1) digits = 1;
-  return pow10(digits) - 1;
-}
-
-DateRange monthToToday(const std::string& today) {
-  std::string month = today.size() >= 2 ? today.substr(0, 2) : "01";
-  std::string day = today.size() >= 4 ? today.substr(2, 2) : "01";
-  std::string year = today.size() >= 6 ? today.substr(4, 2) : "00";
-  return {{month, "01", year}, {month, day, year}};
-}
+namespace {}  // namespace
 
 ListOptions initialListOptions(const Settings& settings, int clientKeyDigits,
                                int clientKeyDecimals) {
@@ -40,28 +17,11 @@ ListOptions initialListOptions(const Settings& settings, int clientKeyDigits,
   o.beginDate = range.begin;
   o.endDate = range.end;
   o.beginClient = 0;
-  o.endClient = highestClientNumber(clientKeyDigits, clientKeyDecimals);
+  o.endClient = data::highestClientNumber(clientKeyDigits, clientKeyDecimals);
   o.endCode = settings.maxTransactionCode;
   o.endTimekeeper = settings.maxTimekeeperNumber;
   o.endCategory = settings.maxCategoryNumber;
   return o;
-}
-
-int64_t dateKeyOf(const DateParts& date) {
-  int64_t yy = twoDigits(date.year);
-  int64_t key = yy * 10000 + twoDigits(date.month) * 100 + twoDigits(date.day);
-  return yy < 70 ? key + 1000000 : key;
-}
-
-std::string slashedDate(std::string_view d) {
-  std::string out(8, '/');
-  out[0] = d.size() > 0 ? d[0] : ' ';
-  out[1] = d.size() > 1 ? d[1] : ' ';
-  out[3] = d.size() > 2 ? d[2] : ' ';
-  out[4] = d.size() > 3 ? d[3] : ' ';
-  out[6] = d.size() > 4 ? d[4] : ' ';
-  out[7] = d.size() > 5 ? d[5] : ' ';
-  return out;
 }
 
 std::string listTitle(const ListOptions& o) {
@@ -81,13 +41,6 @@ std::string dateRangeLine(const ListOptions& o) {
   if (o.useBeginDate == 'Y') line += "FROM " + dateText(o.beginDate);
   if (o.useEndDate == 'Y') line += " THRU " + dateText(o.endDate);
   return line;
-}
-
-std::string timekeeperAbbreviation(const std::string& noun) {
-  if (noun == "ATTORNEY") return "ATTY";
-  if (noun == "ACCOUNTANT") return "ACCT";
-  if (noun == "TIMEKEEPER") return "TMKR";
-  return noun.substr(0, 4);
 }
 
 ListEntry toListEntry(const data::FeeEntry& f, bool amounts) {
@@ -142,8 +95,8 @@ ListEntry toListEntry(const data::CostEntry& c, bool amounts) {
 
 EntrySelection::EntrySelection(const ListOptions& options)
     : o_(options),
-      beginDateKey_(dateKeyOf(options.beginDate)),
-      endDateKey_(dateKeyOf(options.endDate)) {
+      beginDateKey_(dateKey(options.beginDate)),
+      endDateKey_(dateKey(options.endDate)) {
   if (options.sourceFilter > 1) {
     std::string_view letters = options.fee() ? " BRDC" : " BRDTA";
     sourceMatchable_ = static_cast<size_t>(options.sourceFilter) <= letters.size();

@@ -9,8 +9,8 @@
 
 #include "datafiles/coding.h"
 #include "datafiles/transactions.h"
+#include "framework/dates.h"
 #include "framework/external_sort.h"
-#include "framework/prompts.h"
 #include "framework/settings.h"
 
 namespace mx::translist {
@@ -56,32 +56,15 @@ struct ListOptions {
 };
 
 // The options of the first list of a program run: the documented defaults, with the dates taken
-// from TodayDate and the ranges ending at the settings' maxima.
-// The default date range of both reports: the first of TodayDate's month to TodayDate.
-struct DateRange {
-  DateParts begin;
-  DateParts end;
-};
-DateRange monthToToday(const std::string& today);
-
+// from TodayDate (monthToToday) and the ranges ending at the settings' maxima.
 ListOptions initialListOptions(const Settings& settings, int clientKeyDigits,
                                int clientKeyDecimals);
-
-// The highest client number the key length can hold, stored form (6.2: 999.99 -> 99999).
-double highestClientNumber(int clientKeyDigits, int clientKeyDecimals);
-
-// Century digit + YYMMDD as a number: "1" in front when YY < 70 (the 2000s).
-int64_t dateKeyOf(const DateParts& date);
-// "MM/DD/YY" of six characters MMDDYY.
-std::string slashedDate(std::string_view mmddyy);
 
 // ["TRANSFERRED " | "DELETED "] + "DETAIL" | "SUMMARY" + " FEE|COST TRANSACTION FILE LIST".
 std::string listTitle(const ListOptions& options);
 // "FROM mm/dd/yy" and/or " THRU mm/dd/yy" with the limits in use (the blank before THRU stays
 // with an ending date alone); empty when none is.
 std::string dateRangeLine(const ListOptions& options);
-// The timekeeper abbreviation of the column headings: ATTY, ACCT, TMKR or the first four letters.
-std::string timekeeperAbbreviation(const std::string& timekeeperNoun);
 
 // One entry as the list sees it, whichever file it came from.
 struct ListEntry {

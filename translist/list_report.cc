@@ -11,20 +11,11 @@
 #include "datafiles/client.h"
 #include "datafiles/code_tables.h"
 #include "datafiles/transactions.h"
+#include "framework/text.h"
 #include "translist/report_line.h"
 #include "translist/translist.h"
 
 namespace mx::translist {
-
-std::string progressNumber(int64_t value) {
-  std::string text = signedNumberText(static_cast<long>(value));
-  if (text.size() < 7) text.insert(0, 7 - text.size(), ' ');
-  return text;
-}
-
-int centredColumn(int width, size_t length) {
-  return static_cast<int>(std::floor(width * 0.5 - static_cast<double>(length) * 0.5 + 0.5));
-}
 
 namespace {
 
@@ -46,19 +37,22 @@ std::string_view separatorFor(double hundredths, char c, char* buffer) {
 // of one read per line. A pointer outside the file or a chain that loops is damaged data.
 class DescriptionReader {
  public:
-  explicit DescriptionReader(const data::RecordFile& file)
-      : file_(file), count_(file.recordCount()) {}
+  // `entries`: the file whose entries hold the chains' first lines (FirstDescriptionLine).
+  DescriptionReader(const data::RecordFile& file, const data::RecordFile& entries)
+      : file_(file), entries_(entries), count_(file.recordCount()) {}
 
-  // Appends the chain's lines to `out`, each as its length (one byte) and its text.
-  void AppendChain(int64_t first, std::string& out, uint32_t& lines) {
+  // Appends the lines of the chain that entry `entry` starts at `first` to `out`, each as its
+  // length (one byte) and its text.
+  void AppendChain(int64_t first, int64_t entry, std::string& out, uint32_t& lines) {
     int64_t next = first;
     int64_t from = 0;
     int64_t visited = 0;
     while (next != 0) {
       if (next < 1 || next > count_) {
         count_ = file_.recordCount();  // the file may have grown
-        file_.checkPointer(next, from > 0 ? "record " + std::to_string(from) + " next line"
-                                          : "the head of the next line chain");
+        if (from == 0)
+          data::checkPointerFrom(file_, next, {entries_.path(), entry, "FirstDescriptionLine"});
+        file_.checkPointer(next, "record " + std::to_string(from) + " next line");
       }
       if (++visited > count_)
         throw corruptData(file_.path(), "chain through next line loops at record " +
@@ -102,6 +96,7 @@ class DescriptionReader {
   }
 
   const data::RecordFile& file_;
+  const data::RecordFile& entries_;
   int64_t count_;
   static constexpr size_t kLargestWindow = size_t{1} << 20;
   std::unique_ptr<data::SequentialReader> reader_;
@@ -263,7 +258,7 @@ class ListRun {
       archiveCount_ =
           trap_.run(location::kReadArchiveCount, [&] { return data::readArchiveCount(archive_); });
     if (descriptions_.isOpen())
-      descriptionReader_ = std::make_unique<DescriptionReader>(descriptions_);
+      descriptionReader_ = std::make_unique<DescriptionReader>(descriptions_, wip_);
   }
 
   data::RecordFile Open(const std::string& path, size_t recordSize) {
@@ -282,10 +277,6 @@ class ListRun {
 
   // ---- Selection pass ----
 
-  void ShowProgress(bool processed, bool selected) {
-    if (processed) screen_.PrintValueAt(2244, progressNumber(result_.scanned));
-    if (selected) screen_.PrintValueAt(2269, progressNumber(result_.selected));
-  }
 
   bool WantLines() const { return o_.detail() && o_.printDescriptions == 'Y'; }
 
@@ -299,25 +290,26 @@ class ListRun {
   void Take(const SortEntry& key, std::string_view payload) {
     sort_.Add(ListSortKeys::Of(key), payload);
     ++result_.selected;
-    if (result_.selected % 10 == 0) ShowProgress(false, true);
+    progress_.Selected(result_.selected);
   }
 
   void Select() {
     int64_t total = (o_.readsWip() ? wipCount_ : 0) + (o_.readsArchive() ? archiveCount_ : 0);
-    screen_.ClearLine(2200, 80);
-    screen_.PrintAt(2200, "TOTAL RECORDS: ");
-    screen_.PrintValueAt(2215, progressNumber(total));
-    screen_.PrintAt(2223, "PROCESSING RECORD #: ");
-    screen_.PrintAt(2251, "RECORDS SELECTED: ");
-    ShowProgress(true, true);
+    progress_.Start(total);
+    progress_.Show(result_.scanned, result_.selected);
     if (o_.readsWip() && wipCount_ > 0) {
       trap_.at(location::kSelectWip);
       data::SequentialReader reader(wip_, 1, wipCount_);
       while (reader.next()) {
         ++result_.scanned;
-        if (result_.scanned % 10 == 0) ShowProgress(true, false);
+        progress_.Processed(result_.scanned);
         out_.PollInterrupt();
         if (out_.escaped()) break;
+        if (o_.fee()) {
+          data::checkFeeFigures(reader.data(), wip_.path(), reader.recordNumber());
+        } else {
+          data::checkCostFigures(reader.data(), wip_.path(), reader.recordNumber());
+        }
         // The tests run on the record's bytes; only a selected entry is decoded.
         ListEntry e;
         if (o_.fee()) {
@@ -340,7 +332,8 @@ class ListRun {
           uint32_t lines = 0;
           if (WantLines()) {
             trap_.at(location::kReadDescription);
-            descriptionReader_->AppendChain(e.firstDescriptionLine, payload_, lines);
+            descriptionReader_->AppendChain(e.firstDescriptionLine, reader.recordNumber(), payload_,
+                                            lines);
             trap_.at(location::kSelectWip);
           }
           putLineCount(payload_, countAt, lines);
@@ -353,7 +346,7 @@ class ListRun {
       data::SequentialReader reader(archive_, 2, archiveCount_ + 1);
       while (reader.next()) {
         ++result_.scanned;
-        if (result_.scanned % 10 == 0) ShowProgress(true, false);
+        progress_.Processed(result_.scanned);
         out_.PollInterrupt();
         if (out_.escaped()) break;
         data::ArchiveRecord record = reader.record<data::ArchiveRecord>();
@@ -379,8 +372,8 @@ class ListRun {
       }
       if (!out_.escaped()) TakePendingArchive();
     }
-    ShowProgress(true, true);
-    screen_.ClearLine(2200, 80);
+    progress_.Show(result_.scanned, result_.selected);
+    progress_.Clear();
   }
 
   ListEntry ArchiveEntry(const data::ArchiveRecord& record, bool statementDate) {
@@ -492,7 +485,7 @@ class ListRun {
         s = parts.secondary;
       }
       if (!PageCheck()) return;
-      PrintEntry(parts.file, payload);
+      PrintEntry(parts.file, parts.record, payload);
       if (out_.escaped()) return;
     }
     if (!CloseLevel(1) || !CloseLevel(2)) return;
@@ -501,7 +494,8 @@ class ListRun {
 
   // ---- One entry ----
 
-  void PrintEntry(int file, std::string_view payload) {
+  // `record`: the entry's record number in its file.
+  void PrintEntry(int file, int64_t record, std::string_view payload) {
     ListEntry e;
     const char* labelDate;
     bool archived = file == kArchiveFile;
@@ -533,7 +527,7 @@ class ListRun {
     }
     Add(e);
     if (o_.transferred()) {
-      labels_.client = NewClientText(e);
+      labels_.client = NewClientText(e, record);
       labels_.clientNumber = -1;
     } else if (e.clientNumber != labels_.clientNumber) {
       labels_.client = data::formatClientNumber(e.clientNumber, decimals_);
@@ -543,7 +537,7 @@ class ListRun {
     labels_.code = e.transactionCode;
     labels_.timekeeper = e.timekeeper;
     labels_.category = e.category;
-    if (o_.detail()) PrintDetail(e, decoded_.lines);
+    if (o_.detail()) PrintDetail(e, record, decoded_.lines);
   }
 
   void Add(const ListEntry& e) {
@@ -574,16 +568,19 @@ class ListRun {
   }
 
   // The client number of the client master record the transferred entry went to.
-  std::string NewClientText(const ListEntry& e) {
-    if (e.clientRecordNumber <= 0) return data::formatClientNumber(e.clientNumber, decimals_);
-    const data::ClientRecord& client = Client(e.clientRecordNumber);
+  std::string NewClientText(const ListEntry& e, int64_t entry) {
+    if (e.clientRecordNumber == 0) return data::formatClientNumber(e.clientNumber, decimals_);
+    const data::ClientRecord& client = Client(e.clientRecordNumber, entry);
     return data::formatClientNumber(client.clientNumber(), decimals_);
   }
 
-  const data::ClientRecord& Client(int64_t record) {
+  // The client master record that WIP entry `entry` names in its ClientRecordNumber.
+  const data::ClientRecord& Client(int64_t record, int64_t entry) {
     if (record != clientRecord_) {
-      client_ =
-          trap_.run(location::kReadClientName, [&] { return data::ReadClient(master_, record); });
+      client_ = trap_.run(location::kReadClientName, [&] {
+        data::checkPointerFrom(master_, record, {wip_.path(), entry, "ClientRecordNumber"});
+        return data::ReadClient(master_, record);
+      });
       clientRecord_ = record;
     }
     return client_;
@@ -617,7 +614,7 @@ class ListRun {
     return std::string_view(buffer, w);
   }
 
-  void PrintDetail(const ListEntry& e, const std::vector<std::string_view>& lines) {
+  void PrintDetail(const ListEntry& e, int64_t record, const std::vector<std::string_view>& lines) {
     ReportLine& line = line_;
     line.Text(1, labels_.client);
     char date[8] = {e.date[0], e.date[1], '/', e.date[2], e.date[3], '/', e.date[4], e.date[5]};
@@ -666,7 +663,7 @@ class ListRun {
     items.clear();
     for (std::string_view line : lines) items.push_back({d + 3, line});
     if (o_.printClientName == 'Y' && e.clientRecordNumber != 0) {
-      clientName_ = Client(e.clientRecordNumber).clientName();
+      clientName_ = Client(e.clientRecordNumber, record).clientName();
       items.push_back({d + 5, clientName_});
     }
     std::string old = o_.transferred()
@@ -821,6 +818,7 @@ class ListRun {
 
   Shell& shell_;
   Screen& screen_;
+  ScanProgress progress_{screen_};
   const Settings& settings_;
   const DataFileNames& files_;
   ErrorTrap& trap_;

@@ -23,9 +23,4 @@ struct ListRunResult {
 ListRunResult RunTransactionList(Shell& shell, ReportOutput& output, const ListOptions& options,
                                  const SortShape& sortShape);
 
-// Text of a progress number: right-aligned in 7 columns with its sign position.
-std::string progressNumber(int64_t value);
-// The column at which a heading text of `length` is centred in `width` (halves up).
-int centredColumn(int width, size_t length);
-
 }  // namespace mx::translist

@@ -8,10 +8,10 @@
 #include "datafiles/client.h"
 #include "datafiles/code_tables.h"
 #include "datafiles/transactions.h"
+#include "framework/text.h"
 #include "framework/dialog.h"
 #include "translist/list_options.h"
 #include "translist/list_report.h"
-#include "translist/recap_calendar.h"
 #include "translist/translist.h"
 
 namespace mx::translist {
@@ -26,8 +26,6 @@ RecapOptions initialRecapOptions(const Settings& settings) {
 }
 
 namespace {
-
-CalendarDate calendarOf(const DateParts& d) { return calendarDateOf(d.month, d.day, d.year); }
 
 class RecapDialog {
  public:
@@ -60,7 +58,7 @@ class RecapDialog {
         Question(kEndDate).at({640, 40}).asks([this] {
           Flow flow = fields_.Date(640, "ENDING DATE:", 653, o_.endDate);
           if (!flow.answered()) return flow;
-          int64_t days = daysInRange(calendarOf(o_.beginDate), calendarOf(o_.endDate));
+          int64_t days = daysInRange(calendarDateOf(o_.beginDate), calendarDateOf(o_.endDate));
           if (days >= 1 && days <= kMaxRecapDays) return flow;
           screen_.Bell();
           return Flow::Again();
@@ -109,12 +107,12 @@ class RecapRun {
         trap_(shell.trap()),
         out_(output),
         o_(options),
-        begin_(calendarOf(options.beginDate)),
-        end_(calendarOf(options.endDate)),
-        beginDay_(dayNumber(begin_)),
+        begin_(calendarDateOf(options.beginDate)),
+        end_(calendarDateOf(options.endDate)),
+        beginDay_(calendarDayNumber(begin_)),
         days_(daysInRange(begin_, end_)),
-        beginKey_(dateKeyOf(options.beginDate)),
-        endKey_(dateKeyOf(options.endDate)) {}
+        beginKey_(dateKey(options.beginDate)),
+        endKey_(dateKey(options.endDate)) {}
 
   RecapRunResult Run() {
     out_.SetHeading("MIRVALEX RECAP OF HOURS REPORT", slashedDate(settings_.todayDate), 72);
@@ -141,30 +139,21 @@ class RecapRun {
   }
 
  private:
-  void ShowProgress(int64_t processed, int64_t selected, bool showProcessed, bool showSelected) {
-    if (showProcessed) screen_.PrintValueAt(2244, progressNumber(processed));
-    if (showSelected) screen_.PrintValueAt(2269, progressNumber(selected));
-  }
-
   // Timekeeper t's turn. The pass for the beginning timekeeper reads the fee file once and
   // keeps every timekeeper's daily figures of the range (at most 1000 days for each number that
   // has entries), so that the turns of the timekeepers it discovers need no pass of their own:
   // the same figures, added in the same order, without reading the file again for each one.
   void Pass(int t) {
-    screen_.ClearLine(2200, 80);
-    screen_.PrintAt(2200, "TOTAL RECORDS: ");
-    screen_.PrintValueAt(2215, progressNumber(feeCount_));
-    screen_.PrintAt(2223, "PROCESSING RECORD #: ");
-    screen_.PrintAt(2251, "RECORDS SELECTED: ");
+    progress_.Start(feeCount_);
     if (!scanned_) {
       Scan(t);
       scanned_ = true;
     } else {
       int64_t selected =
           keepers_[static_cast<size_t>(t)] ? keepers_[static_cast<size_t>(t)]->selected : 0;
-      ShowProgress(feeCount_, selected, true, true);
+      progress_.Show(feeCount_, selected);
     }
-    screen_.ClearLine(2200, 80);
+    progress_.Clear();
     if (out_.escaped()) return;
     std::unique_ptr<KeeperHours> hours = std::move(keepers_[static_cast<size_t>(t)]);
     if (!hours || hours->selected == 0) return;
@@ -184,15 +173,16 @@ class RecapRun {
   void Scan(int first) {
     ++result_.passes;
     int64_t processed = 0, selected = 0;
-    ShowProgress(0, 0, true, true);
+    progress_.Show(0, 0);
     if (feeCount_ > 0) {
       trap_.at(location::kRecapPass);
       data::SequentialReader reader(fee_, 1, feeCount_);
       while (reader.next()) {
         ++processed;
-        if (processed % 10 == 0) ShowProgress(processed, selected, true, false);
+        progress_.Processed(processed);
         out_.PollInterrupt();
         if (out_.escaped()) break;
+        data::checkFeeFigures(reader.data(), fee_.path(), reader.recordNumber());
         const data::FeeEntry e = reader.record<data::FeeEntry>();
         if (e.deletedFlag() == 'Y') continue;
         int64_t key = data::entryDateKey(e);
@@ -205,7 +195,7 @@ class RecapRun {
         seen_[static_cast<size_t>(keeper)] = true;
         std::string date = e.entryDate();
         CalendarDate d = calendarDateOf(date.substr(0, 2), date.substr(2, 2), date.substr(4, 2));
-        int64_t index = dayNumber(d) - beginDay_;
+        int64_t index = calendarDayNumber(d) - beginDay_;
         if (index < 0 || index >= days_) continue;  // a date the calendar does not know
         KeeperHours& k = Keeper(keeper);
         int64_t code = e.billingCode();
@@ -220,11 +210,11 @@ class RecapRun {
         ++k.selected;
         if (keeper == first) {
           ++selected;
-          if (selected % 10 == 0) ShowProgress(processed, selected, false, true);
+          progress_.Selected(selected);
         }
       }
     }
-    ShowProgress(processed, selected, true, true);
+    progress_.Show(processed, selected);
   }
 
   bool Headings() const { return out_.options().headings != 'N'; }
@@ -233,7 +223,7 @@ class RecapRun {
     auto one = [](const CalendarDate& d) {
       char day[3] = {static_cast<char>('0' + d.day / 10 % 10), static_cast<char>('0' + d.day % 10),
                      0};
-      return std::string(monthName(d.month)) + " " + day + ", " + std::to_string(d.fullYear());
+      return std::string(monthFullName(d.month)) + " " + day + ", " + std::to_string(d.fullYear());
     };
     return "FROM " + one(begin_) + " THRU " + one(end_);
   }
@@ -246,7 +236,7 @@ class RecapRun {
     out_.PrintText(centredColumn(72, range.size()), range);
     out_.EndLine();
     std::string name = trimRight(keeperName_);
-    out_.PrintText(static_cast<int>(std::floor(37 - name.size() * 0.5 + 0.5)), name);
+    out_.PrintText(centredColumn(2 * 37, name.size()), name);  // centred about column 37
     out_.EndLine();
     out_.EndLine();
     static const char* const kDays[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
@@ -255,11 +245,6 @@ class RecapRun {
     out_.EndLine();
     for (int i = 0; i < 9; ++i) out_.PrintText(12 + 7 * i, "-----");
     out_.EndLine();
-  }
-
-  static std::string trimRight(const std::string& s) {
-    size_t end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
   }
 
   void Figure(int column, float value) {
@@ -349,6 +334,7 @@ class RecapRun {
 
   Shell& shell_;
   Screen& screen_;
+  ScanProgress progress_{screen_};
   const Settings& settings_;
   const DataFileNames& files_;
   ErrorTrap& trap_;

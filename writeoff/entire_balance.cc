@@ -1,6 +1,7 @@
 #include "writeoff/entire_balance.h"
 
 #include "datafiles/client.h"
+#include "framework/dates.h"
 #include "framework/prompts.h"
 #include "writeoff/commits.h"
 #include "writeoff/run_update.h"
@@ -30,11 +31,6 @@ void ShowWarning(Screen& screen, int position, const std::string& label,
   screen.Print(label);
   screen.UsePromptColour();
   screen.Print(text);
-}
-
-DateParts datePartsOf(const std::string& mmddyy) {
-  std::string d = mmddyy + "000000";
-  return {d.substr(0, 2), d.substr(2, 2), d.substr(4, 2)};
 }
 
 // A Y/N answer after `prompt` and one blank, with no default. Empty on back-up.

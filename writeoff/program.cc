@@ -145,10 +145,6 @@ void EndOfRun(WriteOffRun& run) {
 
 }  // namespace
 
-int lockModeOf(const std::string& networkSetting) {
-  return static_cast<int>(std::floor(numericValue(networkSetting) + 0.5));
-}
-
 WriteOffRun::WriteOffRun(Shell& shell)
     : shell(shell),
       settings(shell.settings()),
@@ -158,7 +154,8 @@ WriteOffRun::WriteOffRun(Shell& shell)
       files(shell.files()),
       noun(shell.settings().clientNoun),
       keyDecimals(shell.constants().clientKeyDecimals),
-      lockMode(lockModeOf(shell.settings().networkSetting)) {}
+      lockMode(data::lockMode(shell.settings())),
+      lock(shell) {}
 
 void run(Shell& shell) {
   WriteOffRun run(shell);

@@ -2,8 +2,15 @@
 
 namespace mx::writeoff {
 
-// The shared write-off lock is not on this branch yet; updates run unlocked until it is.
-void TakeWriteOffLock(WriteOffRun& /*run*/) {}
-void ReleaseWriteOffLock(WriteOffRun& /*run*/) {}
+// The program always passes selector 1, the product's own lock file.
+void TakeWriteOffLock(WriteOffRun& run) {
+  int selector = 1;
+  run.lock.LockFiles(run.lockMode, selector);
+}
+
+void ReleaseWriteOffLock(WriteOffRun& run) {
+  int selector = 1;
+  run.lock.UnlockFiles(run.lockMode, selector);
+}
 
 }  // namespace mx::writeoff

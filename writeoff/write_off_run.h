@@ -8,6 +8,7 @@
 #include <string>
 
 #include "datafiles/client.h"
+#include "datafiles/writeoff_lock.h"
 #include "framework/field_editor.h"
 #include "framework/shell.h"
 #include "writeoff/client_summary.h"
@@ -27,6 +28,7 @@ struct WriteOffRun {
   const std::string& noun;  // ClientNoun
   int keyDecimals;          // ClientKeyDecimals
   int lockMode;             // NetworkSetting rounded to an integer
+  data::WriteOffLock lock;
 
   // Kept for the whole run.
   std::string writeOffDate;       // MMDDYY; TodayDate until the user changes it
@@ -41,8 +43,5 @@ struct WriteOffRun {
   ClientSummary summary;
   CategoryAmounts amounts{};  // the seven write-off amounts in cents
 };
-
-// The rounded integer value of NetworkSetting (a text holding a number).
-int lockModeOf(const std::string& networkSetting);
 
 }  // namespace mx::writeoff

@@ -25,13 +25,14 @@ inline constexpr Location kCommitStatement{420};
 inline constexpr Location kMakeInactive{430};
 inline constexpr Location kDeleteClient{440};
 inline constexpr Location kUnlock{450};
+inline constexpr Location kCommitWrites{460};
 inline constexpr Location kReadVerificationCount{500};
 inline constexpr Location kPrintVerificationList{510};
 inline constexpr Location kDeleteVerificationFile{520};
 static_assert(distinctLocations({kReadPeriodLog, kOpenFiles, kFindDefaultCode, kReadLedgerCount,
                                  kSearchClient, kClientSummary, kLock, kCommitEntireBalance,
                                  kCommitStatement, kMakeInactive, kDeleteClient, kUnlock,
-                                 kReadVerificationCount, kPrintVerificationList,
+                                 kCommitWrites, kReadVerificationCount, kPrintVerificationList,
                                  kDeleteVerificationFile}));
 }  // namespace location
 

@@ -172,7 +172,7 @@ TEST(ClientIndexTest, DamagedCountsNameRecordOneAndTheField) {
       {header("      -5", "       0"), kBadRecordNumber,
        "damaged data: record 1 FeeRecordCount \"      -5\" is negative"},
       {header("       4", "       0"), kInputPastEnd,
-       "input past end: record 1 FeeRecordCount 4 counts more records than the 3 of " + fee},
+       "input past end: record 1 FeeRecordCount 4 counts more records than the 3 of qvfee.dta"},
       {Bytes{}, kInputPastEnd,
        "input past end: record 1, the IndexHeader with the record counts, is missing (the file "
        "holds 0 bytes)"},
@@ -198,6 +198,29 @@ TEST(ClientIndexTest, DamagedCountsNameRecordOneAndTheField) {
   testing::writeBytes(keys, RecordBuilder(256, ' ').text(0, "     -12").bytes());
   ClientIndex index(keys, IndexKind::kNumber, Access::kReadOnly);
   EXPECT_EQ(testing::failureOf([&] { index.ReadIndexEntry(1); }), kBadRecordNumber);
+}
+
+// An index entry whose record number lies outside the master file is named by its place in the
+// index, which holds the bad value.
+TEST(ClientIndexTest, AnEntryPointingOutsideTheMasterNamesTheIndexRecord) {
+  ScratchDir dir;
+  std::string keys = dir.file("qvclient.key");
+  testing::writeBytes(dir.file("qvclient.dta"), clientBytes({100, "A"}));
+  testing::writeBytes(keys, indexBytes({{testing::mbfDouble(100), 9}}));
+  ClientIndex index(keys, IndexKind::kNumber, Access::kReadOnly);
+  RecordFile master(dir.file("qvclient.dta"), 710, Access::kReadOnly);
+  for (double number : {100.0, 150.0}) {  // a hit and a miss
+    try {
+      SearchClientNumber(index, master, number);
+      ADD_FAILURE() << number;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      EXPECT_EQ(f.subject(), keys);
+      EXPECT_EQ(f.detail(),
+                "damaged data: record 2 entry 1 (slot 1) record number points to record 9, "
+                "outside qvclient.dta (1 record)");
+    }
+  }
 }
 
 TEST(ClientIndexTest, HeaderRewriteKeepsTheOtherBytes) {
@@ -378,6 +401,47 @@ TEST(SearchClientNameTest, PrefixesHitsMissesAndEnds) {
     ClientSearchResult r = SearchClientName(names, master, c.prefix);
     EXPECT_EQ(r.found, c.found) << c.prefix;
     EXPECT_EQ(r.record, c.record) << c.prefix;
+  }
+}
+
+// The binary search itself: a hit in a run of equal keys stops on the first of them; a miss
+// reports the entry read last and which side of the key it lies on.
+TEST(FindInIndexTest, FirstOfEqualKeysOrTheNearestEntryRead) {
+  ScratchDir dir;
+  std::vector<std::pair<Bytes, int64_t>> numbers;
+  for (int64_t key : {100, 200, 200, 200, 300}) numbers.push_back({testing::mbfDouble(key), 0});
+  testing::writeBytes(dir.file("k"), indexBytes(numbers));
+  std::vector<std::pair<Bytes, int64_t>> names;
+  for (std::string key : {"ABLE    ", "BAKER   ", "BAKERS  ", "CARTER  "})
+    names.push_back({Bytes(key.begin(), key.end()), 0});
+  testing::writeBytes(dir.file("n"), indexBytes(names));
+  ClientIndex keys(dir.file("k"), IndexKind::kNumber, Access::kReadOnly);
+  ClientIndex nameIndex(dir.file("n"), IndexKind::kName, Access::kReadOnly);
+  struct Case {
+    const char* name;
+    const ClientIndex& index;
+    std::function<int(const IndexEntry&)> order;
+    bool hit;
+    int64_t position;
+    int side;  // on a miss: the sign of the entry's key against the wanted one
+  };
+  const Case cases[] = {
+      {"200: the first of three", keys, numberOrder(200), true, 2, 0},
+      {"300: the last entry", keys, numberOrder(300), true, 5, 0},
+      {"250: read last 300, above", keys, numberOrder(250), false, 5, 1},
+      {"50: read last 100, above", keys, numberOrder(50), false, 1, 1},
+      {"350: read last 300, below", keys, numberOrder(350), false, 5, -1},
+      {"BAK: the first of two", nameIndex, namePrefixOrder("BAK"), true, 2, 0},
+      {"BAKERS", nameIndex, namePrefixOrder("BAKERS"), true, 3, 0},
+      {"BB: read last CARTER, above", nameIndex, namePrefixOrder("BB"), false, 4, 1},
+  };
+  for (const Case& c : cases) {
+    IndexPosition p = FindInIndex(c.index, c.order);
+    EXPECT_EQ(p.hit, c.hit) << c.name;
+    EXPECT_EQ(p.position, c.position) << c.name;
+    if (!c.hit) {
+      EXPECT_EQ((p.order > 0) - (p.order < 0), c.side) << c.name;
+    }
   }
 }
 

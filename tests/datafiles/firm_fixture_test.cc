@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "datafiles/client.h"
 #include "datafiles/client_rate.h"
@@ -262,13 +263,35 @@ TEST(FirmFixture, ClientNumbersAtAnyKeyLength) {
   }
 }
 
+// An index as upkeep leaves it (a neighbour twice, a client missing) still leads every search
+// through the lists; a file left out is not there.
+TEST(FirmFixture, StatedIndexEntriesAndOmittedFiles) {
+  Firm firm;
+  firm.clients = {{.number = 300, .name = "CARTER"},
+                  {.number = 100, .name = "ABLE"},
+                  {.number = 200, .name = "BAKER"}};
+  firm.keyIndexEntries = std::vector<int64_t>{2, 2, 1};  // 200 written over by its neighbour 100
+  firm.omit = {"qvlog.dta"};
+  firm.write();
+  RecordFile master = open(firm, "qvclient.dta");
+  ClientIndex keys(firm.path("qvclient.key"), IndexKind::kNumber, Access::kReadOnly);
+  EXPECT_EQ(keys.entryCount(), 3);
+  EXPECT_EQ(keys.ReadIndexEntry(2).number, 100);
+  ClientSearchResult hit = SearchClientNumber(keys, master, 200);
+  EXPECT_TRUE(hit.found);
+  EXPECT_EQ(hit.record, 3);
+  EXPECT_FALSE(std::filesystem::exists(firm.path("qvlog.dta")));
+}
+
 TEST(FirmFixture, UnusedBytesHoldTheFillAndPatchesLandWhereAsked) {
   Firm firm;
   firm.unusedFill = '#';
   firm.clients = {{.number = 100, .name = "ABLE & CO"}};
   firm.write();
-  fixture::Bytes master = firm.read("qvclient.dta");
+  fixture::Bytes master = firm.record("qvclient.dta", 1);
+  ASSERT_EQ(master.size(), 710u);
   EXPECT_EQ(fixture::slice(master, 710, 1, 66, 175), fixture::Bytes(175, '#'));
+  EXPECT_TRUE(firm.record("qvclient.dta", 2).empty());
   EXPECT_EQ(fixture::slice(firm.read("qvclient.key"), 256, 1, 56, 200), fixture::Bytes(200, '#'));
   firm.patch("qvclient.dta", 1, 616, fixture::mbfDouble(99));  // a fee head past the end
   ClientRecord client = ReadClient(open(firm, "qvclient.dta"), 1);

@@ -523,5 +523,67 @@ TEST(AppendTest, FeeEntryWithDescriptionLines) {
   EXPECT_EQ(fresh.textAt(648, 5), "    1");
 }
 
+// A negative count is not 0: the append would overwrite record 1.
+TEST(AppendTest, ANegativeCountIsRefusedAndNothingWritten) {
+  ScratchDir dir;
+  Bytes image = testing::concat({feeBytes(1, "010105", '0', 0)});
+  testing::writeBytes(dir.file("f"), image);
+  RecordFile fee(dir.file("f"), 74, Access::kReadWrite);
+  IndexHeader header = IndexHeader::blank();
+  header.setTextAt(16, 8, "      -5");
+  ClientRecord client = ClientRecord::blank();
+  FeeEntry entry = FeeEntry::blank();
+  try {
+    appendFeeEntry(fee, header, client, entry);
+    ADD_FAILURE();
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number(), kBadRecordNumber);
+    EXPECT_EQ(f.what(), std::string("qvclient.key: damaged data: record 1 FeeRecordCount "
+                                    "\"      -5\" is negative"));
+  }
+  EXPECT_EQ(testing::readBytes(dir.file("f")), image);
+}
+
+}  // namespace
+}  // namespace mx::data
+
+namespace mx::data {
+namespace {
+
+// The appends of counted files write at the count + 1, over a stale record left past the count,
+// and a damaged tail fails before anything is written or counted.
+TEST(AppendTest, AppendsGoAfterTheCountAndADamagedTailChangesNothing) {
+  ScratchDir dir;
+  Bytes stale = feeBytes(7, "010105", '0', 0);
+  testing::writeBytes(dir.file("f"), testing::concat({feeBytes(1, "010105", '0', 0), stale}));
+  RecordFile fee(dir.file("f"), 74, Access::kReadWrite);
+  IndexHeader header = IndexHeader::blank();
+  header.setFeeRecordCount(1);
+  ClientRecord client = ClientRecord::blank();
+  client.setFeeHead(1);
+  client.setFeeTail(1);
+  FeeEntry entry = FeeEntry::blank();
+  entry.setClientNumber(100);
+  EXPECT_EQ(appendFeeEntry(fee, header, client, entry), 2);
+  EXPECT_EQ(fee.recordCount(), 2);
+  EXPECT_EQ(testing::slice(testing::readBytes(dir.file("f")), 74, 2, 0, 8),
+            testing::mbfDouble(100));
+
+  testing::writeBytes(dir.file("f"), testing::concat({testing::readBytes(dir.file("f")), stale}));
+  Bytes before = testing::readBytes(dir.file("f"));
+  for (int64_t tail : {3, 5}) {  // past the count (a stale record); past the file
+    ClientRecord damaged = client;
+    damaged.setFeeTail(tail);
+    damaged.clearChanges();
+    IndexHeader counted = header;
+    FeeEntry another = FeeEntry::blank();
+    EXPECT_EQ(testing::failureOf([&] { appendFeeEntry(fee, counted, damaged, another); }),
+              kBadRecordNumber);
+    EXPECT_EQ(counted.feeRecordCount(), 2);
+    EXPECT_FALSE(damaged.changed());
+    EXPECT_EQ(testing::readBytes(dir.file("f")), before);
+  }
+}
+
 }  // namespace
 }  // namespace mx::data

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace mx {
 namespace {
@@ -99,6 +100,8 @@ TEST_F(SettingsFileTest, BadValuesNameFileLineAndField) {
       {"MaxCategoryNumber = 0\nMaxTransactionCode = 0\n", ":1: field MaxCategoryNumber"},
       {"FirmName\nMaxCategoryNumber = 0\n", ":1: not a Name = Value line"},
       {"PrinterNormalCodes = \\q\n", ":1: field PrinterNormalCodes"},
+      {"PrinterDevice = queue:FRONT DESK\n", ":1: field PrinterDevice"},
+      {"PrinterDevice = QUEUE:front/desk\n", ":1: field PrinterDevice"},
       {"FirmName\n", ":1: not a Name = Value line"},
   };
   for (const Case& c : cases) {
@@ -108,6 +111,22 @@ TEST_F(SettingsFileTest, BadValuesNameFileLineAndField) {
     } catch (const SettingsError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(path_ + c.expected, 0), 0u) << e.what();
     }
+  }
+}
+
+TEST_F(SettingsFileTest, PrinterDeviceNamesADeviceOrAPrintQueue) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"/dev/usb/lp0", std::nullopt},
+      {"/srv/spool/printer.out", std::nullopt},
+      {"queue:ACCOUNTS", "ACCOUNTS"},
+      {"Queue:laser-2nd_floor", "laser-2nd_floor"},
+      {"queue:", ""},  // the system's default queue
+  };
+  for (const auto& [device, queue] : cases) {
+    Settings s =
+        loadSettings(write(std::string("PrinterDevice = ") + device + "\n"), "010101").settings;
+    EXPECT_EQ(s.printerDevice, device);
+    EXPECT_EQ(printerQueueName(s.printerDevice), queue) << device;
   }
 }
 

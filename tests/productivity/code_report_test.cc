@@ -20,11 +20,6 @@ std::string placed(std::initializer_list<std::pair<int, std::string>> items) {
   return line;
 }
 
-// Year-to-date record: BilledYtdHours, BilledYtdAmount, two MBF doubles.
-Bytes yearToDate(int64_t hours, int64_t amount) {
-  return RecordBuilder(16, 0).dbl(0, hours).dbl(8, amount).bytes();
-}
-
 class CodeReport : public ProductivityTest {
  protected:
   void SetUp() override {
@@ -32,30 +27,26 @@ class CodeReport : public ProductivityTest {
     settings.maxTimekeeperNumber = 4;
     settings.maxTransactionCode = 4;
     settings.maxCategoryNumber = 2;
-    writeTimekeepers({{"ADAMS", 1}, {"*BAKER", 1}, {"CLARK", 1}, {"DAVIS", 1}});
-    // Transaction codes: CodeType, abbreviation, standard description; code 4 is not in use.
-    std::vector<Bytes> codes;
-    for (auto [type, name] : std::vector<std::pair<std::string, std::string>>{
-             {"1", "RESEARCH"}, {"1", "TRAVEL"}, {"1", "COURT APPEARANCE"}, {"*", "OLD CODE"}})
-      codes.push_back(RecordBuilder(131, ' ')
-                          .text(0, type + "ABC")
-                          .text(4, name)
-                          .raw(121, Bytes(8, 0))
-                          .bytes());
-    write("qvtcode.dta", codes);
-    writeNames("qvcat.dta", 30, {"LITIGATION", "TAX"});
+    firm.timekeepers = {
+        {.name = "ADAMS"}, {.name = "*BAKER"}, {.name = "CLARK"}, {.name = "DAVIS"}};
+    // Code 4 is not in use.
+    firm.codes = {{.number = 1, .description = {"RESEARCH"}},
+                  {.number = 2, .description = {"TRAVEL"}},
+                  {.number = 3, .description = {"COURT APPEARANCE"}},
+                  {.number = 4, .type = '*', .description = {"OLD CODE"}}};
+    firm.categories = {"LITIGATION", "TAX"};
   }
 };
 
 TEST_F(CodeReport, ByTransactionCodeForEachTimekeeper) {
-  // Record (t - 1) x 4 + c of timekeeper t and code c.
-  std::vector<Bytes> ytd(16, yearToDate(0, 0));
-  ytd[0] = yearToDate(1000, 150000);  // ADAMS, research
-  ytd[1] = yearToDate(500, 0);        // ADAMS, travel: hours without an amount
-  ytd[3] = yearToDate(700, 70000);    // ADAMS, a code not in use
-  ytd[4] = yearToDate(100, 10000);    // BAKER, not in use
-  ytd[14] = yearToDate(250, 37500);   // DAVIS, court appearance: record 15
-  write("qvtprod.dta", ytd);
+  firm.codeYearToDate = {
+      {.timekeeper = 1, .code = 1, .hours = 1000, .amount = 150000},  // ADAMS, research
+      {.timekeeper = 1, .code = 2, .hours = 500},  // ADAMS, travel: hours without an amount
+      {.timekeeper = 1, .code = 4, .hours = 700, .amount = 70000},  // ADAMS, a code not in use
+      {.timekeeper = 2, .code = 1, .hours = 100, .amount = 10000},  // BAKER, not in use
+      {.timekeeper = 4, .code = 3, .hours = 250, .amount = 37500},  // DAVIS, court appearance
+  };
+  firm.write();
   terminal.press({"s", kEnter, kEnter, kEnter, kEnter, kEnter,  // a file with form feeds
                   kEnter,                                       // report date
                   kEnter, kEnter, kEnter, kEnter,               // attorneys 1-4, codes 1-4
@@ -100,10 +91,8 @@ TEST_F(CodeReport, ByTransactionCodeForEachTimekeeper) {
 }
 
 TEST_F(CodeReport, ByCategoryUsesTheCategoryYearToDateFile) {
-  // Record (t - 1) x 2 + c: DAVIS's TAX is record 8.
-  std::vector<Bytes> ytd(8, yearToDate(0, 0));
-  ytd[7] = yearToDate(1234, 98700);
-  write("qvcprod.dta", ytd);
+  firm.categoryYearToDate = {{.timekeeper = 4, .code = 2, .hours = 1234, .amount = 98700}};
+  firm.write();
   terminal.press({"s", kEnter, kEnter, "n", kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
                   kEnter, "y", kEnter, kEnter});
   runProgram(3);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "datafiles/productivity_history.h"
+#include "framework/dates.h"
 #include "productivity/fiscal_year.h"
 #include "productivity/work_file.h"
 #include "tests/productivity/productivity_fixture.h"
@@ -38,9 +39,9 @@ TEST(FiscalYear, MonthsKeysAndWindowAcrossTheTurnOfTheYear) {
 }
 
 TEST(FiscalYear, DayNumbersAndReportWidths) {
-  EXPECT_EQ(dayNumber("041526"), 26 * 365 + 90 + 15 + 36500);
-  EXPECT_EQ(dayNumber("123199"), 99 * 365 + 334 + 31);  // 1999: no 36500
-  EXPECT_EQ(dayNumber("010170"), 70 * 365 + 1);
+  EXPECT_EQ(noLeapDayNumber("041526"), 26 * 365 + 90 + 15 + 36500);
+  EXPECT_EQ(noLeapDayNumber("123199"), 99 * 365 + 334 + 31);  // 1999: no 36500
+  EXPECT_EQ(noLeapDayNumber("010170"), 70 * 365 + 1);
   EXPECT_EQ(reportWidth(1), 76);
   EXPECT_EQ(reportWidth(3), 76);  // 69
   EXPECT_EQ(reportWidth(4), 80);

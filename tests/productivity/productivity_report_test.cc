@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/productivity/productivity_fixture.h"
+#include "tests/support/error_screen.h"
 
 namespace mx::productivity::testing {
 namespace {
@@ -81,22 +83,23 @@ class ReportByTimekeeper : public ProductivityTest {
   // 2025 (month 0) to June 2026 (month 11) and March is month 8. Timekeeper 2 is not in use.
   void SetUp() override {
     ProductivityTest::SetUp();
-    writePeriodLog("03/26");
-    writeTimekeepers({{"ADAMS", 1}, {"*BAKER", 2}, {"CLARK", 3}});
-    writeNames("qvlevel.dta", 20, {"PARTNER", "ASSOCIATE", "PARALEGAL", "", "", "", "", "", ""});
+    firm.timekeepers = {{.name = "ADAMS", .initials = "XYZ", .level = 1},
+                        {.name = "*BAKER", .initials = "XYZ", .level = 2},
+                        {.name = "CLARK", .initials = "XYZ", .level = 3}};
+    firm.levels = {"PARTNER", "ASSOCIATE", "PARALEGAL"};
     Block adamsMarch{1000, 150000, 10000, 5000, 20000, 1200, 180000, 300, 0};
     Block adamsJuly{500, 50000};
     Block bakerMarch{99999, 9999900, 0, 0, 0, 99999, 9999900};
     Block clarkMarch{1000, 50000, 0, 0, 0, 1000, 50000};
-    writeHistories("qvemplpr.dta",
-                   {{{8, adamsMarch}, {0, adamsJuly}}, {{8, bakerMarch}}, {{8, clarkMarch}}});
-    writeFees({
+    firm.timekeeperHistory = {
+        {1, {{8, adamsMarch}, {0, adamsJuly}}}, {2, {{8, bakerMarch}}}, {3, {{8, clarkMarch}}}};
+    firm.fees = {
         // billable in process, in March: worked time and WIP, 36 days old on 04/15/26
         {.timekeeper = 1, .date = "031026", .hours = 200, .amount = 30000, .rate = 15000},
         // transferred (stored code 5, non-billable proper): billable here, 26 days old
         {.timekeeper = 1,
          .date = "032026",
-         .billingCode = '5',
+         .billingCode = 5,
          .hours = 100,
          .amount = 10000,
          .rate = 10000},
@@ -105,18 +108,19 @@ class ReportByTimekeeper : public ProductivityTest {
         // an earlier fiscal year: the WIP line only, 330 days old
         {.timekeeper = 1, .date = "052025", .hours = 50, .amount = 5000, .rate = 10000},
         // non-billable in March
-        {.timekeeper = 1, .date = "030526", .billingCode = '1', .hours = 100, .amount = 0},
+        {.timekeeper = 1, .date = "030526", .billingCode = 1, .hours = 100, .amount = 0},
         // a timekeeper not in use, an updated entry, a description-only entry, an empty entry
         {.timekeeper = 2, .date = "031026", .hours = 700, .amount = 70000, .rate = 10000},
         {.timekeeper = 3,
          .date = "031026",
          .hours = 900,
          .amount = 90000,
-         .rate = 10000,
-         .hold = 'D'},
-        {.timekeeper = 1, .date = "031026", .entryType = '4', .hours = 800, .amount = 80000},
+         .hold = 'D',
+         .rate = 10000},
+        {.timekeeper = 1, .date = "031026", .type = '4', .hours = 800, .amount = 80000},
         {.timekeeper = 3, .date = "031026"},
-    });
+    };
+    firm.write();
   }
 
   // To the file REPORT07.TXT: form feed, no display, headings.
@@ -360,8 +364,9 @@ TEST_F(ReportByTimekeeper, OnTheScreenThenAnotherReportWithTheLastAnswers) {
 }
 
 TEST_F(ReportByTimekeeper, AnEntryDateWithoutAMonthEndsOnTheErrorScreen) {
-  writeFees({{.timekeeper = 1, .date = "031026", .hours = 100, .amount = 100, .rate = 100},
-             {.timekeeper = 3, .date = "132026", .hours = 100, .amount = 100, .rate = 100}});
+  firm.fees = {{.timekeeper = 1, .date = "031026", .hours = 100, .amount = 100, .rate = 100},
+               {.timekeeper = 3, .date = "132026", .hours = 100, .amount = 100, .rate = 100}};
+  firm.write();
   saveToFile();
   terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
                   "y", kEnter, kEnter});  // the last key leaves the error screen
@@ -372,8 +377,81 @@ TEST_F(ReportByTimekeeper, AnEntryDateWithoutAMonthEndsOnTheErrorScreen) {
   EXPECT_NE(screen.find("record 2, EntryDate \"132026\""), std::string::npos) << screen;
 }
 
+// A log cut inside record 2 (105 bytes): the date goes into the bytes that exist and the other
+// report's date at offset 16 survives; the file is not completed with blanks.
+TEST_F(ReportByTimekeeper, APeriodLogCutInsideRecordTwoKeepsItsBytes) {
+  Bytes cut = read("qvlog.dta");
+  cut.resize(105);
+  write("qvlog.dta", cut);
+  saveToFile();
+  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
+                  "y", kEnter, kEnter});
+  runProgram(1);
+  Bytes expected = cut;
+  expected[57] = ' ';
+  std::string date = "04/15/26";
+  std::copy(date.begin(), date.end(), expected.begin() + 70);
+  EXPECT_EQ(read("qvlog.dta"), expected);
+}
+
+// Damaged copies of the firm: each ends on the error screen naming the file, the record and the
+// field that hold the bad value, never on a bare arithmetic error or an empty report.
+struct Damage {
+  const char* what;
+  std::function<void(fixture::Firm& firm)> damage;
+  std::string error;
+  std::string detail;  // "DIR/" stands for the firm's directory
+};
+
+class DamagedFirm : public ReportByTimekeeper, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedFirm, EndsOnTheErrorScreenNamingFileRecordAndField) {
+  const Damage& c = GetParam();
+  c.damage(firm);
+  saveToFile();
+  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
+                  "y", kEnter, kEnter});  // the last key leaves the error screen
+  runProgram(1);
+  fixture::ErrorScreen screen = fixture::errorScreenOf(terminal.screensAtWait.back());
+  std::string detail = c.detail;
+  detail.replace(0, 3, dir.string());
+  EXPECT_EQ(screen.error, c.error) << terminal.screensAtWait.back();
+  EXPECT_EQ(screen.detail, detail);
+}
+
+const Bytes kHugeMbf = {0x0b, 0xa4, 0x1a, 0xa8, 0xb8, 0xdd, 0x45, 0xff};  // about 1.3e38
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFirm,
+    ::testing::Values(
+        Damage{"negative fee count",
+               [](fixture::Firm& f) { f.patch("qvclient.key", 1, 16, "      -5"); },
+               "ERROR # 63  encountered in LINE # 220",
+               "DIR/qvclient.key: damaged data: record 1 FeeRecordCount \"      -5\" is negative"},
+        Damage{"empty key index", [](fixture::Firm& f) { f.truncate("qvclient.key", 0); },
+               "ERROR # 62  encountered in LINE # 220",
+               "DIR/qvclient.key: input past end: record 1, the IndexHeader with the record "
+               "counts, is missing (the file holds 0 bytes)"},
+        // Hours times the rate once ended in a bare overflow (error 6) writing the work file.
+        Damage{"hours beyond range",
+               [](fixture::Firm& f) { f.patch("qvfee.dta", 1, 23, kHugeMbf); },
+               "ERROR # 63  encountered in LINE # 230",
+               "DIR/qvfee.dta: damaged data: record 1 Hours 1.31505e+38 is out of range (bytes "
+               "0b a4 1a a8 b8 dd 45 ff)"},
+        Damage{"history amount beyond range",
+               [](fixture::Firm& f) { f.patch("qvemplpr.dta", 3, 60 * 8 + 4, kHugeMbf); },
+               "ERROR # 63  encountered in LINE # 210",
+               "DIR/qvemplpr.dta: damaged data: record 3 BilledAmount of month block 8 1.31505e+38 "
+               "is out of range (bytes 0b a4 1a a8 b8 dd 45 ff)"}),
+    [](const ::testing::TestParamInfo<Damage>& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
+
 TEST_F(ReportByTimekeeper, TheProgramRunsOnScriptedKeys) {
-  std::ofstream(path("firm.ini")) << formatSettings(settings);
+  firm.writeSettingsFile("firm.ini");
   std::ofstream(path("keys")) << "s<ENTER><ENTER>n<ENTER><ENTER><ENTER>\n"
                               << "<ENTER>3<ENTER><ENTER><ENTER><ENTER><ENTER><ENTER><ENTER>"
                               << "<ENTER><ENTER>y<ENTER><ENTER>\n";
@@ -390,15 +468,15 @@ TEST_F(ReportByTimekeeper, TheProgramRunsOnScriptedKeys) {
 class ReportByCategory : public ProductivityTest {};
 
 TEST_F(ReportByCategory, CountsEntriesByTheirCategoryAndMarksTheCategoryFlag) {
-  writePeriodLog("03/26");
-  writeNames("qvcat.dta", 30, {"LITIGATION", "TAX"});
-  writeHistories("qvcatpr.dta", {{{8, Block{1000, 100000}}}, {{8, Block{3000, 300000}}}});
-  writeFees({{.timekeeper = 1,
-              .date = "031026",
-              .hours = 200,
-              .amount = 20000,
-              .rate = 10000,
-              .category = 2}});
+  firm.categories = {"LITIGATION", "TAX"};
+  firm.categoryHistory = {{1, {{8, Block{1000, 100000}}}}, {2, {{8, Block{3000, 300000}}}}};
+  firm.fees = {{.timekeeper = 1,
+                .date = "031026",
+                .hours = 200,
+                .amount = 20000,
+                .rate = 10000,
+                .category = 2}};
+  firm.write();
   Bytes before = read("qvlog.dta");
   terminal.press({"s", kEnter, kEnter, "n", kEnter, kEnter, kEnter, kEnter, "3", kEnter, kEnter,
                   kEnter, kEnter,  // no level questions

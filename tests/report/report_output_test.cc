@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/report/item_report.h"
 #include "tests/report/report_fixture.h"
 
 namespace mx {
@@ -17,8 +18,7 @@ namespace {
 using testing::readFileBytes;
 using testing::ShellFixture;
 
-// Small pages: 4 lines printer-ready, 5 otherwise; the end of the client reports.
-constexpr ReportProfile kSmallPages{4, 5, NormalCodesAtEnd::kAlways, FinalPause::kWhenShown, true};
+using testing::kSmallPages;
 
 // The real system calls, with one failure injected: the first open can fail, and the first write
 // whose bytes contain `failWriteContaining` writes `partialBytes` of them and then fails.
@@ -95,25 +95,9 @@ class ReportOutputTest : public ShellFixture {
   std::string savedFile() { return readFileBytes((dir / "REP.TXT").string()); }
   std::string printerFile() { return readFileBytes(settings.printerDevice); }
 
-  // A report of `items` lines "ITEM n" with the amount n x 1000 + 5 cents at column 10, checking
-  // the page before each line and polling Escape before each item.
   ReportOutput::FinishResult printItems(int items, int width = 50,
                                         const std::vector<std::string>& workFiles = {}) {
-    ReportOutput& out = output();
-    out.SetHeading("TEST REPORT", "01/02/24", width);
-    out.OpenReportOutput();
-    for (int i = 1; i <= items; ++i) {
-      out.PollInterrupt();
-      if (out.escaped()) break;
-      if (out.pageNumber() == 0 || out.lineCount() > out.linesPerPage()) {
-        out.NewPage();
-        if (out.escaped()) break;
-      }
-      out.PrintText(1, "ITEM " + std::to_string(i));
-      out.PrintNumber(10, i * 1000 + 5, 8.2f);
-      out.EndLine();
-    }
-    return out.FinishReport(workFiles);
+    return testing::printItems(output(), items, width, workFiles);
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 #include <type_traits>
 
@@ -91,6 +92,18 @@ std::string Firm::readText(const std::string& name) const {
   return std::string(b.begin(), b.end());
 }
 
+Bytes Firm::record(const std::string& name, int64_t n) const {
+  Bytes file = read(name);
+  size_t size = recordSize(name), start = size_t(n - 1) * size;
+  if (n < 1 || file.size() < start + size) return {};
+  return Bytes(file.begin() + long(start), file.begin() + long(start + size));
+}
+
+std::string Firm::writeSettingsFile(const std::string& name) const {
+  std::ofstream(path(name), std::ios::binary) << formatSettings(settings);
+  return path(name);
+}
+
 size_t Firm::recordSize(const std::string& name) {
   static const std::vector<std::pair<std::string, size_t>> sizes = {
       {"qvclient.dta", 710}, {"qvclient.key", 256}, {"qvname.key", 256},   {"qvfee.dta", 74},
@@ -122,14 +135,20 @@ void Firm::truncate(const std::string& name, uint64_t bytes) {
 }
 
 void Firm::writeFile(const std::string& name, const std::vector<Bytes>& records) const {
+  if (omit.count(name) != 0) {
+    std::filesystem::remove(path(name));
+    return;
+  }
   writeBytes(path(name), concat(records));
 }
 
 void Firm::write() {
   // Chains first: the client master records hold their heads and tails.
+  recordOf_.clear();
+  for (size_t i = clients.size(); i-- > 0;) recordOf_[clients[i].number] = int64_t(i) + 1;
   chains_.assign(clients.size(), {});
   auto chainOf = [&](int64_t client, int64_t transferredTo, bool chained) -> Chains* {
-    int64_t record = chained ? clientRecord(transferredTo != 0 ? transferredTo : client) : 0;
+    int64_t record = chained ? owner(transferredTo != 0 ? transferredTo : client) : 0;
     return record == 0 ? nullptr : &chains_[size_t(record - 1)];
   };
   for (size_t i = 0; i < fees.size(); ++i)
@@ -145,6 +164,22 @@ void Firm::write() {
   for (size_t i = 0; i < allocations.size(); ++i)
     if (Chains* c = chainOf(allocations[i].client, 0, true))
       c->allocations.push_back(int64_t(i) + 2);
+  // Each record's neighbours on its chain, by record number.
+  auto linksOf = [&](std::vector<int64_t> Chains::*chain, size_t records) {
+    Links links{std::vector<int64_t>(records + 1, 0), std::vector<int64_t>(records + 1, 0)};
+    for (const Chains& c : chains_) {
+      const std::vector<int64_t>& members = c.*chain;
+      for (size_t k = 0; k < members.size(); ++k) {
+        if (k + 1 < members.size()) links.next[size_t(members[k])] = members[k + 1];
+        if (k > 0) links.previous[size_t(members[k])] = members[k - 1];
+      }
+    }
+    return links;
+  };
+  feeLinks_ = linksOf(&Chains::fees, fees.size());
+  costLinks_ = linksOf(&Chains::costs, costs.size());
+  ledgerLinks_ = linksOf(&Chains::ledger, ledger.size() + 1);
+  allocationLinks_ = linksOf(&Chains::allocations, allocations.size() + 1);
 
   writeClientsAndIndexes();
   writeEntries();
@@ -155,6 +190,11 @@ void Firm::write() {
   writePeriodLog();
   writeRates();
   writeVerificationFiles();
+}
+
+int64_t Firm::owner(int64_t number) const {
+  auto it = recordOf_.find(number);
+  return it == recordOf_.end() ? 0 : it->second;
 }
 
 void Firm::writeClientsAndIndexes() {
@@ -215,15 +255,21 @@ void Firm::writeClientsAndIndexes() {
   writeFile("qvclient.dta", master);
   writeFile("qvbillto.dta", billTo);
 
-  std::vector<Bytes> numberEntries, nameEntries;
+  // The indexes: the listed clients in list order, or the entries as stated.
+  std::vector<int64_t> keyRecords, nameRecords;
   for (size_t i : byNumber)
-    if (clients[i].inKeyIndex)
-      numberEntries.push_back(
-          RecordBuilder(16).dbl(0, clients[i].number).dbl(8, int64_t(i) + 1).bytes());
+    if (clients[i].inKeyIndex) keyRecords.push_back(int64_t(i) + 1);
   for (size_t i : byName)
-    if (clients[i].inNameIndex)
-      nameEntries.push_back(
-          RecordBuilder(16).text(0, nameKeyOf(clients[i])).dbl(8, int64_t(i) + 1).bytes());
+    if (clients[i].inNameIndex) nameRecords.push_back(int64_t(i) + 1);
+  std::vector<Bytes> numberEntries, nameEntries;
+  for (int64_t record : keyIndexEntries.value_or(keyRecords))
+    numberEntries.push_back(
+        RecordBuilder(16).dbl(0, clients.at(size_t(record - 1)).number).dbl(8, record).bytes());
+  for (int64_t record : nameIndexEntries.value_or(nameRecords))
+    nameEntries.push_back(RecordBuilder(16)
+                              .text(0, nameKeyOf(clients.at(size_t(record - 1))))
+                              .dbl(8, record)
+                              .bytes());
 
   int64_t feeLines = 0;
   for (const Fee& f : fees) feeLines += int64_t(f.description.size());
@@ -250,27 +296,17 @@ int64_t appendDescription(std::vector<Bytes>& lines, const std::vector<std::stri
   return first;
 }
 
-// The next record of `record` on its chain, 0 at the end.
-int64_t nextOnChain(const std::vector<int64_t>& chain, int64_t record) {
-  auto it = std::find(chain.begin(), chain.end(), record);
-  return it == chain.end() || it + 1 == chain.end() ? 0 : *(it + 1);
-}
-int64_t previousOnChain(const std::vector<int64_t>& chain, int64_t record) {
-  auto it = std::find(chain.begin(), chain.end(), record);
-  return it == chain.end() || it == chain.begin() ? 0 : *(it - 1);
-}
-
 }  // namespace
 
 void Firm::writeEntries() {
   auto ownerRecord = [&](int64_t client, int64_t transferredTo, bool chained) {
-    return chained ? clientRecord(transferredTo != 0 ? transferredTo : client) : 0;
+    return chained ? owner(transferredTo != 0 ? transferredTo : client) : 0;
   };
   std::vector<Bytes> feeRecords, costRecords, feeLines, costLines;
   for (size_t i = 0; i < fees.size(); ++i) {
     const Fee& f = fees[i];
     int64_t owner = ownerRecord(f.client, f.transferredTo, f.chained);
-    int64_t next = owner == 0 ? 0 : nextOnChain(chains_[size_t(owner - 1)].fees, int64_t(i) + 1);
+    int64_t next = feeLinks_.next[i + 1];
     RecordBuilder r(74);
     r.dbl(0, f.client).digits(8, 3, f.timekeeper).field(11, 6, f.date);
     r.digits(17, 1, f.billingCode).character(18, f.rateCode).digits(19, 3, f.code);
@@ -283,7 +319,7 @@ void Firm::writeEntries() {
   for (size_t i = 0; i < costs.size(); ++i) {
     const Cost& c = costs[i];
     int64_t owner = ownerRecord(c.client, c.transferredTo, c.chained);
-    int64_t next = owner == 0 ? 0 : nextOnChain(chains_[size_t(owner - 1)].costs, int64_t(i) + 1);
+    int64_t next = costLinks_.next[i + 1];
     RecordBuilder r(65);
     r.dbl(0, c.client).field(8, 6, c.date).digits(14, 1, c.billingCode);
     r.character(15, c.rateCode).digits(16, 3, c.code).character(19, c.type).dbl(20, c.amount);
@@ -372,10 +408,8 @@ void Firm::writeLedgerFiles() {
           char progress = ' ';
           if constexpr (std::is_same_v<Row, Statement>) progress = row.progress;
           r.character(209, progress);
-          int64_t owner = clientRecord(row.client);
-          const std::vector<int64_t> none;
-          const std::vector<int64_t>& chain = owner == 0 ? none : chains_[size_t(owner - 1)].ledger;
-          r.dbl(210, nextOnChain(chain, record)).dbl(218, previousOnChain(chain, record));
+          r.dbl(210, ledgerLinks_.next[size_t(record)]);
+          r.dbl(218, ledgerLinks_.previous[size_t(record)]);
           r.dbl(226, 0);
         },
         ledger[i]);
@@ -388,8 +422,7 @@ void Firm::writeLedgerFiles() {
   for (size_t i = 0; i < allocations.size(); ++i) {
     const Allocation& a = allocations[i];
     int64_t record = int64_t(i) + 2;
-    int64_t owner = clientRecord(a.client);
-    int64_t next = owner == 0 ? 0 : nextOnChain(chains_[size_t(owner - 1)].allocations, record);
+    int64_t next = allocationLinks_.next[size_t(record)];
     RecordBuilder r(123, fill);
     r.dbl(0, a.client).field(8, 3, a.code).fill(11, 56, kZero);
     r.dbl(67, a.amountA).dbl(75, a.amountB).dbl(83, 0).dbl(91, next == 0 ? 0 : next - 1);
@@ -555,7 +588,7 @@ void Firm::writeVerificationFiles() {
       RecordBuilder(74, fill).count(0, 8, int64_t(writeOffVerification.size())).bytes()};
   for (const WriteOffVerification& w : writeOffVerification) {
     RecordBuilder r(74);
-    r.dbl(0, clientRecord(w.client)).field(8, 6, w.date);
+    r.dbl(0, owner(w.client)).field(8, 6, w.date);
     int64_t amounts[] = {w.fees,   w.expenses,   w.advances,  w.financeCharge,
                          w.feeTax, w.expenseTax, w.advanceTax};
     for (size_t k = 0; k < std::size(amounts); ++k) r.dbl(14 + 8 * k, amounts[k]);

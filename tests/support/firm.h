@@ -18,7 +18,8 @@
 // Client numbers are given in stored form (the number times 10^decimals of ClientKeyLength);
 // stored("12.5") converts a typed number at the firm's key length. Bytes that the suite does not
 // interpret are `unusedFill` (blank by default): set it to '#' to see that a rewrite keeps them.
-// Damaged data is made after write() with patch().
+// Unusual states are rows too (an index as stated in keyIndexEntries, a file left out with omit);
+// damaged data is made after write() with patch() or truncate().
 //
 // Example:
 //   Firm firm;                                   // settings: terminal 7, key length 6.2 ...
@@ -33,7 +34,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -276,6 +279,11 @@ class Firm {
   std::optional<int64_t> rateCount;  // the header's count; default the number of rows
   std::vector<Verification> feeVerification, costVerification;
   std::vector<WriteOffVerification> writeOffVerification;  // written only when not empty
+  // Index entries as stated instead of derived: client rows (record numbers) in entry order,
+  // disorder, duplicates and gaps allowed, as an index left behind by upkeep or damage.
+  std::optional<std::vector<int64_t>> keyIndexEntries, nameIndexEntries;
+  // Files that write() leaves out (and deletes), for the missing-file cases.
+  std::set<std::string> omit;
 
   // Writes every file of the firm from the rows, replacing what was there.
   void write();
@@ -289,9 +297,13 @@ class Firm {
   // The master record of the client with this stored number (the first such row), 0 if none.
   int64_t clientRecord(int64_t number) const;
 
-  // After write(): bytes of a file, whole or as text.
+  // After write(): bytes of a file, whole, as text, or of record n (1-based; empty past the end).
   Bytes read(const std::string& name) const { return readBytes(path(name)); }
   std::string readText(const std::string& name) const;
+  Bytes record(const std::string& name, int64_t n) const;
+  // Writes the settings as a settings file in the firm's directory, for running the real
+  // executables (--settings) and the tools; returns its path.
+  std::string writeSettingsFile(const std::string& name = "mirvalex.ini") const;
   // Overwrites bytes at `offset` of record `record` (1-based) of a data file of the firm, for
   // damaged or unusual data; the record size comes from the file's name.
   void patch(const std::string& name, int64_t record, size_t offset, const Bytes& bytes);
@@ -315,11 +327,19 @@ class Firm {
   void writeVerificationFiles();
 
   ScratchDir dir_;
-  // Derived by write(): per client row, its chains.
+  int64_t owner(int64_t number) const;  // clientRecord through the map of write()
+
+  // Derived by write(): the first record of each client number; per client row, its chains; per
+  // record of a chained file, its neighbours on its chain.
+  std::unordered_map<int64_t, int64_t> recordOf_;
   struct Chains {
     std::vector<int64_t> fees, costs, ledger, allocations;
   };
   std::vector<Chains> chains_;
+  struct Links {
+    std::vector<int64_t> next, previous;
+  };
+  Links feeLinks_, costLinks_, ledgerLinks_, allocationLinks_;
 };
 
 }  // namespace mx::fixture

@@ -1,1 +1,1 @@
-set(test_libraries mx_demo mx_framework mx_datafiles)
+set(test_libraries mx_demo mx_check mx_framework mx_datafiles)

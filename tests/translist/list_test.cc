@@ -23,7 +23,7 @@ class TransactionList : public ::testing::Test {
  protected:
   void SetUp() override {
     firm.clients = {{100, "ABLE & CO"}, {250, "BAKER LTD"}, {300, "CARTER LLP"}};
-    firm.codes = {{7, {"CONFERENCE WITH CLIENT", "RE STRATEGY"}}};
+    firm.codes = {{.number = 7, .description = {"CONFERENCE WITH CLIENT", "RE STRATEGY"}}};
   }
   // A fee list with every question answered: detail/summary, primary and secondary order,
   // include class; the other answers keep their defaults.
@@ -59,7 +59,7 @@ TEST_F(TransactionList, DetailListWithSubtotalsTotalsPagesAndDescriptions) {
   Fee f1 = fee(250, "060226", 5, 150, 15000);
   f1.timekeeper = 2;
   f1.category = 3;
-  f1.firstDescription = firm.addDescription(true, {"DRAFTED MOTION"});
+  f1.description = {"DRAFTED MOTION"};
   Fee f2 = fee(100, "060326", 7, 100, 12500);  // standard description of code 7
   f2.rate = 12500;
   f2.billingCode = 1;
@@ -230,16 +230,16 @@ TEST_F(TransactionList, WipEntriesComeBeforeArchivedOnEqualKeys) {
   Fee b = fee(100, "060126", 5, 200, 20000);
   firm.fees = {a, b};
   ArchiveEntry old;
-  old.client = "1.00";
+  old.client = 100;
   old.date = "060126";
   old.code = 5;
   old.hours = "1.25";
   old.amount = "125.00";
   old.rate = "100.00";
-  old.lines = {"ARCHIVED WORK", "SECOND LINE"};
+  old.description = {"ARCHIVED WORK", "SECOND LINE"};
   ArchiveEntry other = old;
-  other.client = "0.50";
-  other.lines = {};
+  other.client = 50;
+  other.description = {};
   firm.feeArchive = {old, other};
   firm.write();
   saveToFile(terminal);
@@ -295,7 +295,7 @@ DATE: 06/15/26         DETAIL FEE TRANSACTION FILE LIST                 PAGE: 2
 
 TEST_F(TransactionList, ArchiveByStatementDate) {
   ArchiveEntry a;
-  a.client = "1.00";
+  a.client = 100;
   a.date = "060526";
   a.statementDate = "063026";
   a.code = 5;
@@ -375,11 +375,11 @@ TEST_F(TransactionList, TransferredEntriesShowTheNewClientAndTheOldOne) {
   Fee moved = fee(100, "060126", 5, 100, 10000);
   moved.billingCode = 4;
   moved.hold = 'D';  // kept although no longer in process
-  moved.clientRecord = 3;
-  moved.firstDescription = firm.addDescription(true, {"MOVED WORK"});
+  moved.transferredTo = 300;
+  moved.description = {"MOVED WORK"};
   Fee movedNonBillable = fee(100, "060226", 7, 50, 5000);
   movedNonBillable.billingCode = 5;
-  movedNonBillable.clientRecord = 2;
+  movedNonBillable.transferredTo = 250;
   Fee stays = fee(100, "060126", 5, 100, 10000);
   firm.fees = {moved, movedNonBillable, stays};
   firm.write();
@@ -427,7 +427,7 @@ DATE: 06/15/26   TRANSFERRED DETAIL FEE TRANSACTION FILE LIST           PAGE: 2
 TEST_F(TransactionList, TransferredSummaryLabelsTotalsWithTheNewClient) {
   Fee moved = fee(100, "060126", 5, 100, 10000);
   moved.billingCode = 4;
-  moved.clientRecord = 3;
+  moved.transferredTo = 300;
   firm.fees = {moved};
   firm.write();
   saveToFile(terminal);
@@ -453,11 +453,11 @@ DATE: 06/15/26  TRANSFERRED SUMMARY FEE TRANSACTION FILE LIST           PAGE: 1
 TEST_F(TransactionList, WideListSharesLinesWithDescriptionsNamesAndOldNumbers) {
   Fee moved = fee(100, "060126", 5, 100, 10000);
   moved.billingCode = 4;
-  moved.clientRecord = 3;
-  moved.firstDescription = firm.addDescription(true, {"FIRST LINE", "SECOND LINE", "THIRD LINE"});
+  moved.transferredTo = 300;
+  moved.description = {"FIRST LINE", "SECOND LINE", "THIRD LINE"};
   Fee plain = fee(100, "060226", 5, 100, 10000);
   plain.billingCode = 4;
-  plain.clientRecord = 2;
+  plain.transferredTo = 250;
   plain.code = 9;  // no description at all
   firm.fees = {moved, plain};
   firm.write();
@@ -538,17 +538,17 @@ TEST_F(TransactionList, CostListWithPaymentsAndTheSameAnswersTwice) {
   expense.code = 20;
   expense.amount = 4550;
   expense.statement = "1234";
-  expense.firstDescription = firm.addDescription(false, {"COURIER"});
+  expense.description = {"COURIER"};
   Cost advance = expense;
   advance.kind = 'A';
   advance.amount = 10000;
   advance.billingCode = 2;
-  advance.firstDescription = 0;
+  advance.description = {};
   advance.source = 'T';
   Cost payment = expense;
   payment.type = '1';
   payment.amount = -20000;
-  payment.firstDescription = 0;
+  payment.description = {};
   payment.statement = "  17";
   firm.costs = {expense, advance, payment};
   firm.write();
@@ -605,7 +605,7 @@ DATE: 06/15/26        DETAIL COST TRANSACTION FILE LIST                 PAGE: 2
 TEST_F(TransactionList, NothingSelectedPrintsNothing) {
   firm.fees = {fee(100, "060126", 5, 100, 10000)};
   firm.write();
-  firm.writeRecords("REPORT07.TXT", {{'o', 'l', 'd'}});
+  std::ofstream(firm.path("REPORT07.TXT")) << "old";
   saveToFile(terminal, "Y", "Y");
   answer(terminal, {"D", "N", "F", "N", "N", "200", "",  "",  "",  "Y", "N",
                     "",  "",  "",  "",  "1", "1",   "1", "1", "A", "B", "Y"});
@@ -628,7 +628,7 @@ TEST_F(TransactionList, EscapeDuringSelectionPrintsNothing) {
 }
 
 TEST_F(TransactionList, EscapeDuringPrintingLeavesOutTheTotals) {
-  firm.settings().printerDevice = firm.path("printer.out");
+  firm.settings.printerDevice = firm.path("printer.out");
   firm.fees = {fee(100, "060126", 5, 100, 10000), fee(100, "060226", 5, 100, 10000),
                fee(250, "060126", 5, 100, 10000)};
   firm.write();
@@ -640,7 +640,7 @@ TEST_F(TransactionList, EscapeDuringPrintingLeavesOutTheTotals) {
   terminal.press(keys::kEscape);
   another();
   firm.run(terminal);
-  std::string printed = firm.read("printer.out");
+  std::string printed = firm.readText("printer.out");
   // The poll at the first subtotal block sees the Escape: the list stops after the first line.
   EXPECT_NE(printed.find("        1.00 06/01/26"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("06/02/26"), std::string::npos) << printed;
@@ -677,7 +677,7 @@ DATE: 06/15/26        SUMMARY FEE TRANSACTION FILE LIST                 PAGE: 1
 
 // Runs the dialog until the script ends and returns the screen.
 std::string dialogScreen(FirmFixture& firm, VirtualTerminal& terminal) {
-  Shell shell(firm.settings(), firm.path("mirvalex.ini"), terminal);
+  Shell shell(firm.settings, firm.path("mirvalex.ini"), terminal);
   shell.setMenuStarter([](Shell&) { throw ReturnedToMenu{}; });
   EXPECT_THROW(StartProgram(shell, [](Shell& s) { translist::run(s); }), ScriptExhausted);
   return terminal.screenText();
@@ -737,14 +737,11 @@ TEST_F(TransactionList, TransferredOnlySkipsTheClassQuestionsAndBackUpPassesThem
 
 TEST_F(TransactionList, ADescriptionChainThatLoopsEndsOnTheErrorScreen) {
   Fee f = fee(100, "060126", 5, 100, 10000);
-  f.firstDescription = firm.addDescription(true, {"FIRST", "SECOND"});
+  f.description = {"FIRST", "SECOND"};
   firm.fees = {f};
   firm.write();
   // The second line's next pointer (offset 50 of record 2) sent back to record 1.
-  std::string lines = firm.read("qvfdesc1.dta");
-  Bytes back = mbfDouble(1);
-  lines.replace(58 + 50, 8, std::string(back.begin(), back.end()));
-  firm.writeRecords("qvfdesc1.dta", {Bytes(lines.begin(), lines.end())});
+  firm.patch("qvfdesc1.dta", 2, 50, mbfDouble(1));
   saveToFile(terminal);
   feeList("D", "1", "1");
   std::string screen = dialogScreen(firm, terminal);
@@ -754,15 +751,22 @@ TEST_F(TransactionList, ADescriptionChainThatLoopsEndsOnTheErrorScreen) {
 
 TEST_F(TransactionList, ADescriptionPointerOutsideItsFileEndsOnTheErrorScreen) {
   Fee f = fee(100, "060126", 5, 100, 10000);
-  f.firstDescription = 9;  // the description file holds one line
-  firm.addDescription(true, {"ONLY LINE"});
+  f.description = {"ONLY LINE"};
   firm.fees = {f};
   firm.write();
+  firm.patch("qvfee.dta", 1, 60, mbfDouble(9));  // the description file holds one line
   saveToFile(terminal);
   feeList("D", "1", "1");
   std::string screen = dialogScreen(firm, terminal);
   EXPECT_NE(screen.find("ERROR # 63  encountered in LINE # 420"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("qvfdesc1.dta"), std::string::npos) << screen;
+  // The entry that holds the pointer is named, and the file it points into.
+  std::string detail;
+  std::istringstream rows(screen);
+  for (std::string row; std::getline(rows, row);) detail += row;
+  EXPECT_NE(detail.find("/qvfee.dta: damaged data: record 1 FirstDescriptionLine points to "
+                        "record 9, outside qvfdesc1.dta (1 record)"),
+            std::string::npos)
+      << screen;
   EXPECT_NE(screen.find("DEPRESS ANY KEY TO CONTINUE"), std::string::npos) << screen;
 }
 

@@ -30,9 +30,9 @@ Fee hours(int timekeeper, const std::string& date, int64_t hundredths, int billi
 class RecapOfHours : public ::testing::Test {
  protected:
   void SetUp() override {
-    firm.settings().menuChoice = 2;
+    firm.settings.menuChoice = 2;
     firm.clients = {{100, "ABLE & CO"}};
-    firm.timekeepers = {"JANE DOE", "RICHARD ROE"};
+    firm.timekeepers = {{.name = "JANE DOE"}, {.name = "RICHARD ROE"}};
   }
   // Destination, dates, the whole timekeeper range, OK; then no other report.
   void recap(const std::string& begin, const std::string& end, const std::string& formFeed = "N") {
@@ -119,7 +119,7 @@ TEST_F(RecapOfHours, ARangeOfAThousandDaysIsTheLongestAccepted) {
   firm.write();
   saveToFile(terminal);
   answer(terminal, {"010126", "092728", "092628"});  // 1001 days refused, 1000 accepted
-  Shell shell(firm.settings(), firm.path("mirvalex.ini"), terminal);
+  Shell shell(firm.settings, firm.path("mirvalex.ini"), terminal);
   shell.setMenuStarter([](Shell&) { throw ReturnedToMenu{}; });
   EXPECT_THROW(StartProgram(shell, [](Shell& s) { translist::run(s); }), ScriptExhausted);
   EXPECT_EQ(terminal.bellCount(), 1);
@@ -140,7 +140,7 @@ TEST_F(RecapOfHours, EscapeDuringThePassPrintsNothing) {
 }
 
 TEST_F(RecapOfHours, EscapeDuringPrintingStopsAfterTheCurrentWeek) {
-  firm.settings().printerDevice = firm.path("printer.out");
+  firm.settings.printerDevice = firm.path("printer.out");
   firm.fees = {hours(1, "060326", 200), hours(1, "060826", 300)};
   firm.write();
   answer(terminal, {"P", "S"});  // the printer, single pages: a stop before page 1
@@ -150,7 +150,7 @@ TEST_F(RecapOfHours, EscapeDuringPrintingStopsAfterTheCurrentWeek) {
   terminal.press(keys::kEscape);
   answer(terminal, {"N"});
   firm.run(terminal);
-  std::string printed = firm.read("printer.out");
+  std::string printed = firm.readText("printer.out");
   // The first week is printed whole; the second week and the grand totals are not.
   EXPECT_NE(printed.find("TOTAL                                   2.00"), std::string::npos)
       << printed;

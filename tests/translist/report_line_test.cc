@@ -37,7 +37,7 @@ TEST(ReportLine, NumbersMatchTheReportOutputFormatting) {
 TEST(ReportLine, ComposedLinesEqualItemByItemOutput) {
   FirmFixture firm;
   VirtualTerminal terminal;
-  Shell shell(firm.settings(), firm.path("mirvalex.ini"), terminal);
+  Shell shell(firm.settings, firm.path("mirvalex.ini"), terminal);
   auto write = [&](const std::string& name, bool composed) {
     ReportOutput out(shell, report_profile::kTransactionList);
     out.options().destination = 'S';
@@ -73,7 +73,7 @@ TEST(ReportLine, ComposedLinesEqualItemByItemOutput) {
     line.Flush();
     out.EndLine();
     out.CloseReportOutput();
-    return firm.read(name);
+    return firm.readText(name);
   };
   std::string plain = write("PLAIN.TXT", false);
   std::string composed = write("COMPOSED.TXT", true);

@@ -1,5 +1,5 @@
-// The rules of MXTLIST on their own: entry selection, sort keys, the external sort through the
-// work file, and the calendar arithmetic of the recap of hours.
+// The rules of MXTLIST on their own: entry selection, sort keys and the external sort through the
+// work file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +9,6 @@
 #include "framework/error_trap.h"
 #include "framework/virtual_terminal.h"
 #include "translist/list_options.h"
-#include "translist/recap_calendar.h"
 
 namespace mx::translist::testing {
 namespace {
@@ -218,52 +217,6 @@ TEST(ListSortKeys, NegativeZeroAndFractionalKeysKeepTheirOrderAndValues) {
     EXPECT_EQ(back.key1, expected[i].key1) << i;
     EXPECT_EQ(back.key2, expected[i].key2) << i;
   }
-}
-
-TEST(Calendar, DayNumbersAndWeekdays) {
-  struct Case {
-    CalendarDate date;
-    int64_t dayNumber;
-    int weekday;
-  } cases[] = {
-      {{1, 1, 70}, 366, 5},      // Thursday
-      {{12, 31, 70}, 730, 5},    // Thursday
-      {{1, 1, 71}, 731, 6},      // Friday
-      {{2, 28, 72}, 1154, 2},    // Monday
-      {{2, 29, 72}, 1155, 3},    // Tuesday
-      {{3, 1, 72}, 1156, 4},     // Wednesday
-      {{2, 29, 0}, 11382, 3},    // Tuesday 29 February 2000
-      {{3, 1, 0}, 11383, 4},     // Wednesday 1 March 2000
-      {{12, 31, 99}, 11322, 6},  // Friday 31 December 1999
-      {{1, 1, 0}, 11323, 7},     // Saturday 1 January 2000
-      {{6, 3, 26}, 20973, 4},    // Wednesday 3 June 2026
-      {{12, 31, 69}, 36890, 3},  // Tuesday 31 December 2069
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(dayNumber(c.date), c.dayNumber)
-        << c.date.month << "/" << c.date.day << "/" << c.date.year;
-    EXPECT_EQ(weekday(c.date), c.weekday)
-        << c.date.month << "/" << c.date.day << "/" << c.date.year;
-  }
-}
-
-TEST(Calendar, WalkingTheDaysAgreesWithTheDayNumbers) {
-  CalendarDate d{1, 1, 70};
-  int64_t n = dayNumber(d);
-  int w = weekday(d);
-  int february29 = 0;
-  while (!(d == CalendarDate{12, 31, 69})) {
-    CalendarDate next = nextDay(d);
-    ASSERT_EQ(dayNumber(next), n + 1) << d.month << "/" << d.day << "/" << d.year;
-    ASSERT_EQ(weekday(next), w % 7 + 1) << d.month << "/" << d.day << "/" << d.year;
-    if (next.month == 2 && next.day == 29) ++february29;
-    d = next;
-    ++n;
-    w = weekday(d);
-  }
-  EXPECT_EQ(february29, 25);  // 1972 to 2068
-  EXPECT_EQ(daysInRange({1, 1, 26}, {9, 27, 28}), 1001);
-  EXPECT_EQ(daysInRange({1, 1, 26}, {9, 26, 28}), 1000);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
-// A small firm for the update tests, built from the record layouts: one client with two fee
+// A small firm for the update tests, on the shared firm builder: one client with two fee
 // entries (and a stale third record past the fee count), one statement in the ledger, an empty
 // write-off verification file; and a sample update unit over it that touches six files the way a
 // statement write-off does. Also an I/O layer that fails or crashes at a chosen write.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,12 +21,13 @@
 #include "framework/failure.h"
 #include "framework/update_unit.h"
 #include "tests/datafiles/fixtures.h"
+#include "tests/support/firm.h"
+#include "tests/tools/mxcheck_run.h"
 
 namespace mx::testing {
 
 using data::testing::Bytes;
 using data::testing::concat;
-using data::testing::RecordBuilder;
 
 inline std::string countField(int64_t n) {
   std::string t = std::to_string(n);
@@ -33,44 +36,25 @@ inline std::string countField(int64_t n) {
 
 // The data files of the sample firm, by name.
 inline std::map<std::string, Bytes> sampleFirmFiles() {
+  fixture::Firm firm;
+  firm.clients = {{.number = 10010, .name = "ABBOTT & SONS", .primary = 7, .category = 3}};
+  firm.fees = {{.client = 10010, .timekeeper = 7, .code = 11, .hours = 150, .amount = 22500},
+               {.client = 10010, .timekeeper = 7, .code = 12, .hours = 50, .amount = 7500}};
+  firm.ledger = {fixture::Statement{.client = 10010,
+                                    .date = "123125",
+                                    .feesBilled = 8000,
+                                    .feesDue = 8000,
+                                    .expensesBilled = 3000,
+                                    .expensesDue = 3000}};
+  firm.write();
   std::map<std::string, Bytes> files;
-  // Client master, 710 bytes: client 1001 (stored 100100 at key length 6.2), fee chain 1 -> 2,
-  // ledger chain of one statement at record 2.
-  RecordBuilder client(710);
-  client.dbl(0, 100100).text(8, "ABBOTT & SONS").text(411, "007").text(429, "003");
-  for (size_t pointer : {584, 592, 600, 608, 632, 658, 702}) client.dbl(pointer, 0);
-  client.dbl(616, 1).dbl(624, 2).text(648, "    2").dbl(674, 2).dbl(682, 2);
-  files["qvclient.dta"] = client.bytes();
-
-  // Client key index: header (client entries 1, client records 1, fee entries 2, fee
-  // description lines 0, cost entries 0) and one record of entries.
-  RecordBuilder header(256);
-  header.text(0, countField(1) + countField(1) + countField(2) + countField(0) + countField(0) +
-                     countField(0) + countField(0));
-  RecordBuilder entries(256, 0);
-  entries.dbl(0, 100100).dbl(8, 1);
-  files["qvclient.key"] = concat({header.bytes(), entries.bytes()});
-
-  // Fee entries, 74 bytes: 1 -> 2 of the client, and record 3 a stale entry past the count.
-  auto fee = [](int64_t next, const std::string& code) {
-    RecordBuilder e(74);
-    e.dbl(0, 100100).text(8, "007").text(11, "010225").text(17, "0").text(18, "1").text(19, code);
-    e.text(22, "1").dbl(23, 150).dbl(31, 22500).text(39, "H").text(40, "0").dbl(41, 15000);
-    e.text(49, "003").dbl(52, next).dbl(60, 0).sgl(68, 1).text(72, " ").text(73, "T");
-    return e.bytes();
-  };
-  files["qvfee.dta"] = concat({fee(2, "101"), fee(0, "102"), fee(0, "999")});
-  files["qvfdesc1.dta"] = {};
-
-  // Ledger, 234 bytes: header count 1, a statement with fees due 80.00 and expenses due 30.00.
-  RecordBuilder ledgerHeader(234);
-  ledgerHeader.text(0, countField(1));
-  RecordBuilder statement(234, 0);
-  statement.dbl(0, 100100).text(8, "P").text(9, "123124").text(15, "0001");
-  statement.dbl(49, 8000).dbl(57, 8000).dbl(89, 3000).dbl(97, 3000).text(209, " ");
-  statement.dbl(210, 0).dbl(218, 0);
-  files["qvledger.dta"] = concat({ledgerHeader.bytes(), statement.bytes()});
-
+  for (const auto& entry : std::filesystem::directory_iterator(firm.dir())) {
+    files[entry.path().filename().string()] = data::testing::readBytes(entry.path().string());
+  }
+  // A stale fee entry past the fee count (an entry program died before it counted it), and the
+  // terminal's write-off verification file, empty.
+  Bytes& fee = files["qvfee.dta"];
+  fee.insert(fee.end(), fee.begin(), fee.begin() + 74);
   files["qvover07.dta"] = {};
   return files;
 }
@@ -171,14 +155,30 @@ struct SimulatedCrash {};
 
 // Real system calls that fail or crash at the k-th changing call (write, sync, truncate, rename,
 // delete; counting from 1). A crash leaves what was written and refuses every later call but
-// close; a torn crash writes half of the bytes of its write first.
+// close; a torn crash writes half of the bytes of its write first; a power cut also loses, at
+// random, writes, truncations, renames and deletions that no sync made durable yet.
 class FaultyIo : public UnitIo {
  public:
-  enum class Fault { kNone, kCrash, kTornCrash, kFailure, kMediaError, kDiskFull };
-  FaultyIo(Fault fault = Fault::kNone, int at = 0) : fault_(fault), at_(at) {}
+  // kDeadDisk: every changing call from the k-th on fails (EIO).
+  enum class Fault {
+    kNone,
+    kCrash,
+    kTornCrash,
+    kPowerCut,
+    kFailure,
+    kMediaError,
+    kDiskFull,
+    kDeadDisk
+  };
+  FaultyIo(Fault fault = Fault::kNone, int at = 0) : fault_(fault), at_(at), random_(at) {}
+  ~FaultyIo() override {
+    for (const Unsynced& u : unsynced_) ::close(u.fd);
+    for (const Renamed& r : renamed_) {
+      if (!r.backup.empty()) ::unlink(r.backup.c_str());
+    }
+  }
 
   int changes() const { return changes_; }
-  bool faulted() const { return faulted_; }
 
   int Open(const std::string& path, int flags, int mode) override {
     alive();
@@ -189,25 +189,53 @@ class FaultyIo : public UnitIo {
     return UnitIo::PRead(fd, data, size, offset);
   }
   ssize_t PWrite(int fd, const uint8_t* data, size_t size, off_t offset) override {
-    if (change() && fault_ == Fault::kTornCrash && size > 1) {
-      UnitIo::PWrite(fd, data, size / 2, offset);
-    }
+    bool now = change();
+    if (now && fault_ == Fault::kTornCrash && size > 1) UnitIo::PWrite(fd, data, size / 2, offset);
     if (faultNow()) return -1;
+    remember(fd, offset, size);
     return UnitIo::PWrite(fd, data, size, offset);
   }
-  int FSync(int fd) override { return change(), faultNow() ? -1 : UnitIo::FSync(fd); }
+  int FSync(int fd) override {
+    change();
+    if (faultNow()) return -1;
+    synced(fd);
+    return UnitIo::FSync(fd);
+  }
   int FTruncate(int fd, off_t length) override {
-    return change(), faultNow() ? -1 : UnitIo::FTruncate(fd, length);
+    change();
+    if (faultNow()) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > length) {
+      remember(fd, length, size_t(st.st_size - length));
+    }
+    return UnitIo::FTruncate(fd, length);
   }
   int Rename(const std::string& from, const std::string& to) override {
-    return change(), faultNow() ? -1 : UnitIo::Rename(from, to);
+    change();
+    if (faultNow()) return -1;
+    renamed_.push_back({from, to, keep(to)});
+    return UnitIo::Rename(from, to);
   }
   int Unlink(const std::string& path) override {
-    return change(), faultNow() ? -1 : UnitIo::Unlink(path);
+    change();
+    if (faultNow()) return -1;
+    renamed_.push_back({path, "", keep(path)});
+    return UnitIo::Unlink(path);
   }
   int Close(int fd) override { return UnitIo::Close(fd); }  // a dead process's files close too
 
  private:
+  struct Unsynced {  // bytes [offset, offset + old.size()) of a file before a write
+    int fd;          // a descriptor of its own
+    uint64_t inode;
+    off_t offset;
+    std::vector<uint8_t> old;
+    off_t oldSize;
+  };
+  struct Renamed {  // a rename (or, with `to` empty, a deletion) not yet made durable
+    std::string from, to, backup;
+  };
+
   void alive() const {
     if (crashed_) throw SimulatedCrash{};
   }
@@ -218,11 +246,18 @@ class FaultyIo : public UnitIo {
   }
   // Raises the fault of this call, or returns true for an errno failure.
   bool faultNow() {
+    if (fault_ == Fault::kDeadDisk && changes_ >= at_) {
+      errno = EIO;
+      return true;
+    }
     if (changes_ != at_ || faulted_) return false;
     faulted_ = true;
     switch (fault_) {
       case Fault::kNone:
         return false;
+      case Fault::kPowerCut:
+        loseUnsynced();
+        [[fallthrough]];
       case Fault::kCrash:
       case Fault::kTornCrash:
         crashed_ = true;
@@ -233,10 +268,62 @@ class FaultyIo : public UnitIo {
         errno = EIO;
         return true;
       case Fault::kDiskFull:
+      case Fault::kDeadDisk:
         errno = ENOSPC;
         return true;
     }
     return false;
+  }
+
+  void remember(int fd, off_t offset, size_t size) {
+    if (fault_ != Fault::kPowerCut) return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return;
+    Unsynced u{::dup(fd), uint64_t(st.st_ino), offset, {}, st.st_size};
+    if (offset < st.st_size) {
+      u.old.resize(std::min<size_t>(size, size_t(st.st_size - offset)));
+      EXPECT_EQ(::pread(fd, u.old.data(), u.old.size(), offset), ssize_t(u.old.size()));
+    }
+    unsynced_.push_back(std::move(u));
+  }
+  void synced(int fd) {
+    struct stat st;
+    if (fault_ != Fault::kPowerCut || ::fstat(fd, &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+      for (const Renamed& r : renamed_) {
+        if (!r.backup.empty()) ::unlink(r.backup.c_str());
+      }
+      renamed_.clear();
+      return;
+    }
+    std::erase_if(unsynced_, [&](const Unsynced& u) {
+      if (u.inode != uint64_t(st.st_ino)) return false;
+      ::close(u.fd);
+      return true;
+    });
+  }
+  // A hard link that keeps the file a rename replaces or a deletion removes.
+  std::string keep(const std::string& path) {
+    if (fault_ != Fault::kPowerCut) return "";
+    std::string backup = path + ".kept" + std::to_string(renamed_.size());
+    return ::link(path.c_str(), backup.c_str()) == 0 ? backup : "";
+  }
+  void loseUnsynced() {
+    for (auto r = renamed_.rbegin(); r != renamed_.rend(); ++r) {
+      if (random_() % 2) continue;
+      if (!r->to.empty()) ::rename(r->to.c_str(), r->from.c_str());
+      if (!r->backup.empty()) ::link(r->backup.c_str(), (r->to.empty() ? r->from : r->to).c_str());
+    }
+    for (auto u = unsynced_.rbegin(); u != unsynced_.rend(); ++u) {
+      if (random_() % 2) continue;
+      if (!u->old.empty()) {
+        EXPECT_EQ(::pwrite(u->fd, u->old.data(), u->old.size(), u->offset), ssize_t(u->old.size()));
+      }
+      struct stat st;
+      if (::fstat(u->fd, &st) == 0 && st.st_size > u->oldSize) {
+        EXPECT_EQ(::ftruncate(u->fd, u->oldSize), 0);
+      }
+    }
   }
 
   Fault fault_;
@@ -244,6 +331,9 @@ class FaultyIo : public UnitIo {
   int changes_ = 0;
   bool faulted_ = false;
   bool crashed_ = false;
+  std::mt19937 random_;
+  std::vector<Unsynced> unsynced_;
+  std::vector<Renamed> renamed_;
 };
 
 }  // namespace mx::testing

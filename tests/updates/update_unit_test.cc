@@ -100,6 +100,8 @@ TEST_F(UpdateUnitTest, CommitGivesWhatTheSameWritesGiveWithoutAUnit) {
     unit.Commit();
   }
   EXPECT_EQ(firm.read(), after);
+  MxcheckResult check = runMxcheck(firm.dir());
+  EXPECT_EQ(check.exitCode, 0) << check.output;
 
   // The stale record past the fee count was overwritten by the new entry, which the old last
   // entry links; the counts grew by one entry and two description lines.
@@ -135,8 +137,8 @@ TEST_F(UpdateUnitTest, AUnitDroppedBeforeItsCommitLeavesTheFilesAlone) {
   EXPECT_EQ(firm.read(), sampleFirmAfter());
 }
 
-// A crash at every changing call of the commit, whole or torn, then the start-up of the next
-// program: the files are all as before or all as after the unit.
+// A crash at every changing call of the commit, whole or torn, or a power cut there, then the
+// start-up of the next program: the files are all as before or all as after the unit.
 TEST_F(UpdateUnitTest, ACrashAtAnyWriteLeavesTheBeforeOrTheAfterState) {
   auto before = firm.read();
   auto after = sampleFirmAfter();
@@ -149,7 +151,8 @@ TEST_F(UpdateUnitTest, ACrashAtAnyWriteLeavesTheBeforeOrTheAfterState) {
     changes = counting->changes();
   }
   ASSERT_GT(changes, 15);
-  for (auto fault : {FaultyIo::Fault::kCrash, FaultyIo::Fault::kTornCrash}) {
+  for (auto fault :
+       {FaultyIo::Fault::kCrash, FaultyIo::Fault::kTornCrash, FaultyIo::Fault::kPowerCut}) {
     int befores = 0;
     for (int k = 1; k <= changes; ++k) {
       SCOPED_TRACE("crash at change " + std::to_string(k));
@@ -167,7 +170,11 @@ TEST_F(UpdateUnitTest, ACrashAtAnyWriteLeavesTheBeforeOrTheAfterState) {
       EXPECT_FALSE(firm.has("qvjrnl07.dta"));
       befores += now == before;
     }
-    EXPECT_LT(befores, changes);  // the last crashes come after the commit point
+    // The last crash comes after the commit point (a power cut there may undo the deletion of
+    // the journal, and with it the unit).
+    if (fault != FaultyIo::Fault::kPowerCut) {
+      EXPECT_LT(befores, changes);
+    }
     EXPECT_GT(befores, 5);
   }
 }
@@ -230,6 +237,16 @@ TEST_F(UnitRetryTest, EscapeAtTheRetryPromptOrAFatalFailureRollsTheUnitBack) {
   }
 }
 
+TEST_F(UnitRetryTest, ARollBackThatFailsLeavesTheJournalHotForTheNextStart) {
+  int k = changes / 2;  // among the writes of the data
+  terminal.press({std::string(1, char(settings.keyEscape))});
+  EXPECT_THROW(runWithFault(FaultyIo::Fault::kDeadDisk, k), ReturnedToMenu);
+  EXPECT_NE(firm.read(), before);
+  EXPECT_TRUE(isHotJournal(firm.journal()));
+  EXPECT_EQ(RollBackHotJournals(firm.dir()).size(), 1u);
+  EXPECT_EQ(firm.read(), before);
+}
+
 TEST_F(UnitRetryTest, ARecoverableFailureInTheUnitsLogicRunsItAgainOnAFreshUnit) {
   firm.write(before);
   terminal.press({"x"});
@@ -243,54 +260,87 @@ TEST_F(UnitRetryTest, ARecoverableFailureInTheUnitsLogicRunsItAgainOnAFreshUnit)
   EXPECT_EQ(firm.read(), after);  // one write-off entry, one fee entry: not two
 }
 
-// A journal written by hand from its layout: the data file gets its old bytes back and its old
-// size; the same journal cut short or damaged is dropped and the data left alone.
-TEST_F(UpdateUnitTest, AHotJournalIsRolledBackAndACutOffOneDropped) {
+// A journal written by hand from its layout: one file, `name`, of old size 148, and the old 8
+// bytes at offset 126 (fee record 2, NextClientEntry: 0).
+Bytes handWrittenJournal(const std::string& name) {
   auto le = [](uint64_t v, int width) {
     Bytes b;
     for (int i = 0; i < width; ++i) b.push_back(uint8_t(v >> (8 * i)));
     return b;
   };
   auto crc = [&](const Bytes& b) { return le(crc32_z(0, b.data(), b.size()), 4); };
-  Bytes body = concat({le(9, 2), Bytes{'q', 'v', 'f', 'e', 'e', '.', 'd', 't', 'a'}, le(148, 8),
-                       le(0, 4), le(74 + 52, 8), le(8, 4), data::testing::mbfDouble(0)});
+  Bytes body = concat({le(name.size(), 2), Bytes(name.begin(), name.end()), le(148, 8), le(0, 4),
+                       le(74 + 52, 8), le(8, 4), data::testing::mbfDouble(0)});
   uint64_t total = 32 + body.size() + 4;
   Bytes header =
       concat({Bytes{'M', 'X', 'J', 'R', 'N', 'L', '1', '\n'}, le(1, 4), le(1, 4), le(total, 8)});
   header = concat({header, crc(header), le(0, 4)});
-  Bytes journal = concat({header, body, crc(body)});
+  return concat({header, body, crc(body)});
+}
 
+// The data file gets its old bytes back and its old size; the same journal cut short or damaged
+// is dropped and the data left alone; one that names a file elsewhere is refused.
+TEST_F(UpdateUnitTest, AHotJournalIsRolledBackACutOffOneDroppedAForeignOneRefused) {
+  Bytes journal = handWrittenJournal("qvfee.dta");
   Bytes fee = readBytes(firm.file("qvfee.dta"));  // three records, record 2 ends the chain
   Bytes damaged = fee;
   damaged[74 + 52 + 7] = 0x99;        // record 2 NextClientEntry changed
   damaged.resize(3 * 74 + 40, 0x55);  // and the file grown
+  Bytes restored(fee.begin(), fee.begin() + 148);
+  FirmDir elsewhere;
+  data::testing::writeBytes(elsewhere.file("qvfee.dta"), damaged);
   struct Case {
     const char* name;
     Bytes journal;
+    int failure;
     bool incomplete;
   };
   Bytes cut(journal.begin(), journal.end() - 5);
   Bytes flipped = journal;
   flipped[40] ^= 1;
   const Case cases[] = {
-      {"whole", journal, false}, {"cut off", cut, true}, {"damaged", flipped, true}};
+      {"whole", journal, 0, false},
+      {"cut off", cut, 0, true},
+      {"damaged", flipped, 0, true},
+      {"another directory", handWrittenJournal(elsewhere.file("qvfee.dta")), kBadRecordNumber,
+       false},
+      {"a way out", handWrittenJournal("../" + firm.dir().substr(5) + "qvfee.dta"),
+       kBadRecordNumber, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     data::testing::writeBytes(firm.file("qvfee.dta"), damaged);
     data::testing::writeBytes(firm.journal(), c.journal);
     EXPECT_TRUE(isHotJournal(firm.journal()));
+    if (c.failure != 0) {
+      EXPECT_EQ(data::testing::failureOf([&] { RollBackHotJournals(firm.dir()); }), c.failure);
+      EXPECT_EQ(readBytes(firm.file("qvfee.dta")), damaged);
+      EXPECT_EQ(readBytes(elsewhere.file("qvfee.dta")), damaged);
+      EXPECT_TRUE(firm.has("qvjrnl07.dta"));
+      std::filesystem::remove(firm.journal());
+      continue;
+    }
     std::vector<JournalRecovery> done = RollBackHotJournals(firm.dir());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].incomplete, c.incomplete);
-    if (c.incomplete) {
-      EXPECT_EQ(readBytes(firm.file("qvfee.dta")), damaged);
-    } else {
-      Bytes restored = fee;
-      restored.resize(148);
-      EXPECT_EQ(readBytes(firm.file("qvfee.dta")), restored);
-    }
+    EXPECT_EQ(readBytes(firm.file("qvfee.dta")), c.incomplete ? damaged : restored);
     EXPECT_FALSE(firm.has("qvjrnl07.dta"));
   }
+  // The archive directory, when named, is one of the data directories.
+  data::testing::writeBytes(firm.journal(), handWrittenJournal(elsewhere.file("qvfee.dta")));
+  EXPECT_EQ(RollBackHotJournals(firm.dir(), {elsewhere.dir()}).size(), 1u);
+  EXPECT_EQ(readBytes(elsewhere.file("qvfee.dta")), restored);
+}
+
+TEST_F(UpdateUnitTest, AUnitThatWritesOutsideTheDataDirectoriesFailsBeforeAnyWrite) {
+  FirmDir elsewhere;
+  elsewhere.write(sampleFirmFiles());
+  auto before = elsewhere.read();
+  UpdateUnit unit(firm.journal());
+  sampleUnitLogic(elsewhere.dir());
+  EXPECT_EQ(data::testing::failureOf([&] { unit.Commit(); }), kPathFileAccessError);
+  EXPECT_EQ(elsewhere.read(), before);
+  EXPECT_FALSE(firm.has("qvjrnl07.dta"));
 }
 
 TEST(JournalStartUpTest, AProgramStartRollsBackAHotJournalAndSaysSo) {

@@ -82,8 +82,19 @@ inline LedgerRow payment(char kind, int64_t amount, int64_t unapplied, char cost
 
 // One receipt allocation record: code, amounts A and B, written-off amounts 1-3.
 struct AllocationRow {
+  AllocationRow(std::string code, int64_t a, int64_t b = 0, int64_t w1 = 0, int64_t w2 = 0,
+                int64_t w3 = 0)
+      : code(std::move(code)), a(a), b(b), w1(w1), w2(w2), w3(w3) {}
   std::string code;
   int64_t a = 0, b = 0, w1 = 0, w2 = 0, w3 = 0;
+};
+
+// One record of this terminal's write-off verification file.
+struct VerificationRow {
+  int64_t clientRecord = 1;
+  std::string date = "061526";
+  Seven amounts{};
+  int statement = 0;
 };
 
 struct ClientRow {
@@ -145,6 +156,7 @@ class WriteOffFirm {
   std::string periodLog = "05/26";
   std::vector<char> codeTypes = {'1', '1', '4'};  // codes 1.. (the rest "1")
   std::vector<Placed> placed;
+  std::vector<VerificationRow> verification;  // written when not empty
 
   const std::string& dir() const { return dir_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -224,6 +236,17 @@ class WriteOffFirm {
     writeRecords("qvcatpr.dta", history);
     writeRecords("qvlog.dta",
                  {RecordBuilder(70).text(0, periodLog).bytes(), RecordBuilder(70).bytes()});
+    if (!verification.empty()) {
+      std::vector<Bytes> records{
+          RecordBuilder(74).text(0, count8(int64_t(verification.size()))).bytes()};
+      for (const VerificationRow& v : verification) {
+        RecordBuilder r(74, 0);
+        r.dbl(0, v.clientRecord).text(8, v.date).text(70, zeros(v.statement, 4));
+        for (size_t k = 0; k < 7; ++k) r.dbl(14 + 8 * k, v.amounts[k]);
+        records.push_back(r.bytes());
+      }
+      writeRecords("qvover07.dta", records);
+    }
   }
 
   void writeRecords(const std::string& name, const std::vector<Bytes>& records) {
