@@ -195,7 +195,10 @@ bool DeleteClient(WorkingFiles& files, int64_t clientRecord) {
   client.setNextInNameOrder(0);
   client.setPreviousInNameOrder(0);
   if (onlyClient) {
-    keyIndex.header().setAllCountsZero();
+    // The lists are empty, and so are the indexes. The record counts stay: the files still hold
+    // the records (this client's, which its verification records name), and a count set back to
+    // 0 would have the next client or entry written over them.
+    keyIndex.header().setEntryCount(0);
     keyIndex.WriteIndexHeader();
     nameIndex.header().setEntryCount(0);
     nameIndex.WriteIndexHeader();
