@@ -49,7 +49,7 @@ ListEntry toListEntry(const data::FeeEntry& f, bool amounts) {
   e.timekeeper = f.timekeeperNumber();
   const uint8_t* raw = f.data();
   for (int i = 0; i < 6; ++i)
-    e.date[i] = static_cast<char>(raw[data::FeeEntry::kEntryDateOffset + i]);
+    e.date[i] = static_cast<char>(raw[data::FeeEntry::field("EntryDate").offset + i]);
   e.dateKey = data::entryDateKey(f);
   e.billingCode = f.billingCode();
   e.rateCode = f.rateCode();
@@ -75,7 +75,7 @@ ListEntry toListEntry(const data::CostEntry& c, bool amounts) {
   e.clientNumber = c.clientNumber();
   const uint8_t* raw = c.data();
   for (int i = 0; i < 6; ++i)
-    e.date[i] = static_cast<char>(raw[data::CostEntry::kEntryDateOffset + i]);
+    e.date[i] = static_cast<char>(raw[data::CostEntry::field("EntryDate").offset + i]);
   e.dateKey = data::entryDateKey(c);
   e.billingCode = c.billingCode();
   e.rateCode = c.rateCode();
