@@ -11,7 +11,9 @@ namespace mx::data {
 
 namespace {
 
-constexpr size_t kEntrySize = 16;
+constexpr size_t kEntrySize = IndexBlock::kEntrySize;
+constexpr Field kKey = IndexBlock::entry("Key"), kRecord = IndexBlock::entry("Record");
+constexpr size_t kCountWidth = IndexHeader::field("EntryCount").width;
 
 std::string pointerField(ClientOrder order, bool forward) {
   if (order == ClientOrder::kNumber) return forward ? "NextInNumberOrder" : "PreviousInNumberOrder";
@@ -107,11 +109,7 @@ double highestClientNumber(int clientKeyDigits, int clientKeyDecimals) {
 
 ClientRecord ClientRecord::blank() {
   ClientRecord r(' ');
-  for (size_t offset :
-       {size_t{0}, size_t{403}, size_t{584}, size_t{592}, size_t{600}, size_t{608}, size_t{616},
-        size_t{624}, size_t{632}, size_t{658}, size_t{674}, size_t{682}, size_t{702}}) {
-    r.setMbfDouble(offset, 0);
-  }
+  zeroNumberFields(r, ClientRecord::kFields);
   r.setFeeEntryCount(0);
   r.clearChanges();
   return r;
@@ -165,17 +163,8 @@ int64_t indexSlotOfEntry(int64_t n) {
 }
 
 const char* indexCountName(IndexCount field) {
-  switch (field) {
-    case IndexCount::kEntryCount:
-      return "EntryCount";
-    case IndexCount::kClientRecordCount:
-      return "ClientRecordCount";
-    case IndexCount::kFeeRecordCount:
-      return "FeeRecordCount";
-    case IndexCount::kFeeDescriptionCount:
-      return "FeeDescriptionCount";
-    case IndexCount::kCostRecordCount:
-      return "CostRecordCount";
+  for (const Field& f : IndexHeader::kFields) {
+    if (f.offset == static_cast<size_t>(field)) return f.name.data();  // a literal: terminated
   }
   return "count";
 }
@@ -204,10 +193,10 @@ const IndexHeader& ClientIndex::ReadIndexHeader() {
 
 int64_t IndexHeader::checkedCount(IndexCount field, const std::string& path) const {
   size_t offset = static_cast<size_t>(field);
-  int64_t value = getSignedCount(data() + offset, 8);
+  int64_t value = getSignedCount(data() + offset, kCountWidth);
   if (value < 0) {
     throw corruptData(path, std::string("record 1 ") + indexCountName(field) + " \"" +
-                                textAt(offset, 8) + "\" is negative");
+                                textAt(offset, kCountWidth) + "\" is negative");
   }
   return value;
 }
@@ -249,11 +238,11 @@ IndexEntry ClientIndex::ReadIndexEntry(int64_t n) const {
   file_.readInto(record, block);
   const uint8_t* p = block + kEntrySize * static_cast<size_t>(indexSlotOfEntry(n) - 1);
   if (kind_ == IndexKind::kNumber) {
-    entry.number = decodeMbfDouble(p);
+    entry.number = decodeMbfDouble(p + kKey.offset);
   } else {
-    entry.name = getText(p, 8);
+    entry.name = getText(p + kKey.offset, kKey.width);
   }
-  entry.record = recordNumberFromDouble(decodeMbfDouble(p + 8));
+  entry.record = recordNumberFromDouble(decodeMbfDouble(p + kRecord.offset));
   return entry;
 }
 
@@ -261,11 +250,11 @@ void ClientIndex::WriteIndexEntry(int64_t n, const IndexEntry& entry) {
   if (n < 1) throw Failure(kBadRecordNumber, file_.path(), "index entry " + std::to_string(n));
   uint8_t bytes[kEntrySize];
   if (kind_ == IndexKind::kNumber) {
-    encodeMbfDouble(entry.number, bytes);
+    encodeMbfDouble(entry.number, bytes + kKey.offset);
   } else {
-    putText(bytes, 8, entry.name);
+    putText(bytes + kKey.offset, kKey.width, entry.name);
   }
-  encodeMbfDouble(static_cast<double>(entry.record), bytes + 8);
+  encodeMbfDouble(static_cast<double>(entry.record), bytes + kRecord.offset);
   int64_t record = indexRecordOfEntry(n);
   size_t offset = kEntrySize * static_cast<size_t>(indexSlotOfEntry(n) - 1);
   if (record > file_.recordCount()) {

@@ -191,10 +191,10 @@ class DirectoryCheck {
                   std::string_view field, int32_t invalid = 0);
   // Record 1 of a file that keeps counts there; empty when the file holds no whole record.
   static std::vector<uint8_t> header(const DataFile& f);
-  // The count field at `offset` of a header as the programs read it; a negative or malformed
-  // count is reported (and read as 0 or its leading digits).
-  int64_t headerCount(const DataFile& f, const std::vector<uint8_t>& header, std::string_view field,
-                      size_t offset, size_t width);
+  // A count field of a header as the programs read it; a negative or malformed count is
+  // reported (and read as 0 or its leading digits).
+  int64_t headerCount(const DataFile& f, const std::vector<uint8_t>& header,
+                      const data::Field& field);
 
   template <class Next, class Visit>
   Walk walk(const Chain& chain, int64_t originRecord, int32_t head, int32_t owner, Owners& owners,
@@ -240,7 +240,7 @@ class DirectoryCheck {
   Range ledgerRange_, allocationRange_, billToRange_;
   std::vector<ClientFacts> clients_;   // index = client record
   std::vector<double> sortedNumbers_;  // every client's number (deleted ones too)
-  int32_t listHead_[2] = {0, 0}, listTail_[2] = {0, 0};
+  int32_t listHead_[2] = {0, 0};
 };
 
 // ---- Files ----
@@ -307,15 +307,16 @@ std::vector<uint8_t> DirectoryCheck::header(const DataFile& f) {
 }
 
 int64_t DirectoryCheck::headerCount(const DataFile& f, const std::vector<uint8_t>& header,
-                                    std::string_view field, size_t offset, size_t width) {
+                                    const data::Field& field) {
   static const std::regex countText(" *-?[0-9]+ *");
-  if (header.size() < offset + width) return 0;
-  std::string t(reinterpret_cast<const char*>(header.data() + offset), width);
-  int64_t value = data::getSignedCount(header.data() + offset, width);
+  if (header.size() < field.offset + field.width) return 0;
+  const uint8_t* p = header.data() + field.offset;
+  std::string t(reinterpret_cast<const char*>(p), field.width);
+  int64_t value = data::getSignedCount(p, field.width);
   if (!std::regex_match(t, countText)) {
-    problem(f.name, 1, field, inQuotes(t) + " is not a count");
+    problem(f.name, 1, field.name, inQuotes(t) + " is not a count");
   } else if (value < 0) {
-    problem(f.name, 1, field, inQuotes(t) + " is negative");
+    problem(f.name, 1, field.name, inQuotes(t) + " is negative");
   }
   return std::max<int64_t>(value, 0);
 }
@@ -384,11 +385,10 @@ void DirectoryCheck::readIndexHeader() {
   for (const DataFile* index : {&keyIndex_, &nameIndex_}) {
     if (index->records < 1) problem(index->name, 0, "", "the file has no header record");
   }
-  auto indexCount = [&](data::IndexCount field) {
-    return headerCount(keyIndex_, keys, data::indexCountName(field), static_cast<size_t>(field), 8);
-  };
-  keyEntryCount_ = indexCount(data::IndexCount::kEntryCount);
-  nameEntryCount_ = headerCount(nameIndex_, names, "EntryCount", 0, 8);
+  using data::IndexHeader;
+  auto indexCount = [&](const data::Field& field) { return headerCount(keyIndex_, keys, field); };
+  keyEntryCount_ = indexCount(IndexHeader::field("EntryCount"));
+  nameEntryCount_ = headerCount(nameIndex_, names, IndexHeader::field("EntryCount"));
 
   // Each count of the header against the file it counts.
   struct Counted {
@@ -398,12 +398,12 @@ void DirectoryCheck::readIndexHeader() {
     Range& range;
   };
   Counted counted[] = {
-      {"ClientRecordCount", indexCount(data::IndexCount::kClientRecordCount), master_,
+      {"ClientRecordCount", indexCount(IndexHeader::field("ClientRecordCount")), master_,
        clientRange_},
-      {"FeeRecordCount", indexCount(data::IndexCount::kFeeRecordCount), fee_, feeRange_},
-      {"FeeDescriptionCount", indexCount(data::IndexCount::kFeeDescriptionCount), feeText_,
+      {"FeeRecordCount", indexCount(IndexHeader::field("FeeRecordCount")), fee_, feeRange_},
+      {"FeeDescriptionCount", indexCount(IndexHeader::field("FeeDescriptionCount")), feeText_,
        feeTextRange_},
-      {"CostRecordCount", indexCount(data::IndexCount::kCostRecordCount), cost_, costRange_},
+      {"CostRecordCount", indexCount(IndexHeader::field("CostRecordCount")), cost_, costRange_},
   };
   for (Counted& c : counted) {
     if (c.count > c.file.records) {
@@ -509,10 +509,12 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
     if (owners[static_cast<size_t>(head)] != 0) continue;  // reached from an earlier start
     if (h > 0) {
       problem(file, head, previousField,
-              "0 makes the client a second start of the " + listName + " (the first is record " +
-                  text(heads[0]) + ")");
+              clients_[static_cast<size_t>(head)].next[o] == 0
+                  ? "the client is not in the " + listName + " (both its links are 0)"
+                  : "0 makes the client a second start of the " + listName +
+                        " (the first is record " + text(heads[0]) + ")");
     }
-    Walk w = walk(
+    walk(
         chain, head, head, head, owners,
         [&](int32_t r) { return clients_[static_cast<size_t>(r)].next[o]; },
         [&](int32_t r, int32_t previous) {
@@ -540,10 +542,7 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
                         text(previous) + " in the " + listName);
           }
         });
-    if (h == 0) {
-      listHead_[o] = head;
-      listTail_[o] = w.last;
-    }
+    if (h == 0) listHead_[o] = head;
   }
   for (size_t r = 1; r < n; ++r) {
     if (!clients_[r].deleted && owners[r] == 0) {
@@ -553,7 +552,7 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
 }
 
 // Both indexes: every entry names a client on file by its own key, in ascending key order, and
-// the first and last entries are the ends of the index's list.
+// the first entry is the first client of the index's list.
 void DirectoryCheck::checkIndex(DataFile& index, data::IndexKind kind, int64_t entryCount) {
   const bool byNumber = kind == data::IndexKind::kNumber;
   const int o = byNumber ? 0 : 1;
@@ -603,16 +602,13 @@ void DirectoryCheck::checkIndex(DataFile& index, data::IndexKind kind, int64_t e
         problem(index.name, record, field,
                 "key " + key + ", but client record " + text(client) + " holds " + keyText(f));
       }
-      for (int end = 0; end < 2; ++end) {
-        int32_t listEnd = end == 0 ? listHead_[o] : listTail_[o];
-        bool atEnd = end == 0 ? entry == 1 : entry == n;
-        if (!atEnd || listEnd == 0) continue;
-        const ClientFacts& e = clients_[static_cast<size_t>(listEnd)];
-        if (byNumber ? number != e.number : name != e.nameKey) {
+      // A client before entry 1 would never be found; gaps elsewhere are bridged by the list.
+      if (entry == 1 && listHead_[o] != 0) {
+        const ClientFacts& head = clients_[static_cast<size_t>(listHead_[o])];
+        if (byNumber ? number != head.number : name != head.nameKey) {
           problem(index.name, record, field,
-                  "key " + key + ", but the " + (end == 0 ? "first" : "last") + " client of the " +
-                      (byNumber ? "number" : "name") + "-order list is record " + text(listEnd) +
-                      " (" + keyText(e) + ")");
+                  "key " + key + ", but the first client of the " + (byNumber ? "number" : "name") +
+                      "-order list is record " + text(listHead_[o]) + " (" + keyText(head) + ")");
         }
       }
     }
@@ -872,7 +868,7 @@ void DirectoryCheck::checkBillTo() {
 void DirectoryCheck::checkArchive(const std::string& name) {
   DataFile archive = open(archiveDir_, name, data::ArchiveRecord::kRecordSize, false);
   if (!archive.present() || archive.records == 0) return;
-  int64_t count = headerCount(archive, header(archive), "ArchiveCount", 0, 8);
+  int64_t count = headerCount(archive, header(archive), data::ArchiveRecord::kHeaderFields[0]);
   int64_t last = count + 1;
   if (last > archive.records) {
     problem(name, 1, "ArchiveCount",
@@ -926,7 +922,7 @@ void DirectoryCheck::checkVerificationFiles() {
 void DirectoryCheck::checkEntryVerification(DataFile& f, const Range& entries,
                                             const std::string& entryFile) {
   if (f.records == 0) return;
-  int64_t count = headerCount(f, header(f), "VerificationCount", 0, 7);
+  int64_t count = headerCount(f, header(f), data::VerificationRecord::kHeaderFields[0]);
   int64_t last = count + 1;
   if (last > f.records) {
     problem(
@@ -954,7 +950,7 @@ void DirectoryCheck::checkEntryVerification(DataFile& f, const Range& entries,
 
 void DirectoryCheck::checkWriteOffVerification(DataFile& f) {
   if (f.records == 0) return;
-  int64_t count = headerCount(f, header(f), "Count", 0, 8);
+  int64_t count = headerCount(f, header(f), data::WriteOffVerificationRecord::kHeaderFields[0]);
   int64_t last = count + 1;
   if (last > f.records) {
     problem(
@@ -979,7 +975,7 @@ void DirectoryCheck::checkWriteOffVerification(DataFile& f) {
 void DirectoryCheck::checkRates() {
   DataFile rates = open(dataDir_, "qvclrate.dta", data::RateRecord::kRecordSize, false);
   if (!rates.present() || rates.records == 0) return;
-  int64_t count = headerCount(rates, header(rates), "RateCount", 0, 8);
+  int64_t count = headerCount(rates, header(rates), data::RateRecord::kHeaderFields[0]);
   int64_t last = count + 1;
   if (last > rates.records) {
     problem(rates.name, 1, "RateCount",
@@ -1052,7 +1048,7 @@ void DirectoryCheck::checkCodeTables() {
 
   // The abbreviation key file: ascending abbreviations, each naming its code.
   if (!keys.present() || keys.records == 0) return;
-  int64_t count = headerCount(keys, header(keys), "KeyCount", 0, 6);
+  int64_t count = headerCount(keys, header(keys), data::TransactionCodeKey::kHeaderFields[0]);
   int64_t last = count + 1;
   if (last > keys.records) {
     problem(
@@ -1119,7 +1115,8 @@ CheckSummary DirectoryCheck::run() {
     billTo_ = open(dataDir_, "qvbillto.dta", data::BillToRecord::kRecordSize, true);
 
     readIndexHeader();
-    int64_t ledgerCount = headerCount(ledger_, header(ledger_), "LedgerCount", 0, 8);
+    int64_t ledgerCount =
+        headerCount(ledger_, header(ledger_), data::LedgerRecord::kHeaderFields[0]);
     if (ledgerCount + 1 > ledger_.records && ledger_.records > 0) {
       problem(ledger_.name, 1, "LedgerCount",
               text(ledgerCount) + ", but the file holds " + text(ledger_.records - 1) +

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/firm.h"
-#include "tests/tools/mxcheck_run.h"
+#include "tests/support/mxcheck.h"
 
 namespace mx::demo {
 namespace {
