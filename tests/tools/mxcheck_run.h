@@ -1,0 +1,4 @@
+// Moved to the shared test support: include "tests/support/mxcheck.h".
+#pragma once
+
+#include "tests/support/mxcheck.h"
