@@ -81,8 +81,15 @@ DescriptionLine DescriptionLine::blank() {
 FeeEntry readFeeEntry(const RecordFile& fee, int64_t n) { return fee.read<FeeEntry>(n); }
 CostEntry readCostEntry(const RecordFile& cost, int64_t n) { return cost.read<CostEntry>(n); }
 
-int64_t entryDateKey(const FeeEntry& entry) { return dateKey(entry.entryDate()); }
-int64_t entryDateKey(const CostEntry& entry) { return dateKey(entry.entryDate()); }
+// The date read where it lies (no text copy): whole-file passes take it for every entry.
+int64_t entryDateKey(const FeeEntry& entry) {
+  return dateKey(std::string_view(
+      reinterpret_cast<const char*>(entry.data()) + FeeEntry::field("EntryDate").offset, 6));
+}
+int64_t entryDateKey(const CostEntry& entry) {
+  return dateKey(std::string_view(
+      reinterpret_cast<const char*>(entry.data()) + CostEntry::field("EntryDate").offset, 6));
+}
 
 std::string formatClientNumber(double value, int decimals) {
   double magnitude = std::fabs(value);
