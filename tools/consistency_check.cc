@@ -191,6 +191,9 @@ class DirectoryCheck {
                   std::string_view field, int32_t invalid = 0);
   // Record 1 of a file that keeps counts there; empty when the file holds no whole record.
   static std::vector<uint8_t> header(const DataFile& f);
+  // The last record that the count of record 1 covers (count + 1), or the file's last record
+  // after reporting a count beyond the file.
+  int64_t lastCounted(const DataFile& f, const data::Field& countField);
   // A count field of a header as the programs read it; a negative or malformed count is
   // reported (and read as 0 or its leading digits).
   int64_t headerCount(const DataFile& f, const std::vector<uint8_t>& header,
@@ -199,6 +202,18 @@ class DirectoryCheck {
   template <class Next, class Visit>
   Walk walk(const Chain& chain, int64_t originRecord, int32_t head, int32_t owner, Owners& owners,
             Next next, Visit visit);
+
+  // The second pass over records first..last of a chained file: a record that no chain reached
+  // is reported ("the entry is in no client's fee chain"); `check(record, r, owner)` compares the
+  // others with the client whose chain holds them.
+  template <class Record, class Check>
+  void checkOwnedRecords(const DataFile& f, int64_t first, int64_t last, const Owners& owners,
+                         const std::string& what, const std::string& chainName, Check check);
+  // A record in the chain of client record `owner` holds that client's number, and is marked
+  // deleted (`deletedMark`) when the client is.
+  void checkOwner(const std::string& file, int64_t record, const std::string& what, int32_t owner,
+                  double number, std::string_view deletedField, bool markedDeleted,
+                  const std::string& markText);
 
   void checkJournals();
   void readIndexHeader();
@@ -321,6 +336,18 @@ int64_t DirectoryCheck::headerCount(const DataFile& f, const std::vector<uint8_t
   return std::max<int64_t>(value, 0);
 }
 
+int64_t DirectoryCheck::lastCounted(const DataFile& f, const data::Field& countField) {
+  if (f.records < 1) return 0;
+  int64_t count = headerCount(f, header(f), countField);
+  if (count + 1 > f.records) {
+    problem(
+        f.name, 1, countField.name,
+        text(count) + ", but the file holds " + text(f.records - 1) + " records after the header");
+    return f.records;
+  }
+  return count + 1;
+}
+
 // Follows a chain from `head`, marking each record with `owner`; `visit(record, previous)` sees
 // each record once. A record already marked stops the walk: a loop when this chain marked it,
 // else a record that two chains share. The problem is reported at the link that led there.
@@ -350,6 +377,37 @@ Walk DirectoryCheck::walk(const Chain& chain, int64_t originRecord, int32_t head
     previous = r;
   }
   return w;
+}
+
+template <class Record, class Check>
+void DirectoryCheck::checkOwnedRecords(const DataFile& f, int64_t first, int64_t last,
+                                       const Owners& owners, const std::string& what,
+                                       const std::string& chainName, Check check) {
+  SequentialReader reader(f.file, first, last);
+  while (reader.next()) {
+    const int64_t r = reader.recordNumber();
+    const int32_t owner = owners[static_cast<size_t>(r)];
+    if (owner == 0) {
+      problem(f.name, r, "", "the " + what + " is in no client's " + chainName);
+      continue;
+    }
+    check(reader.record<Record>(), r, owner);
+  }
+}
+
+void DirectoryCheck::checkOwner(const std::string& file, int64_t record, const std::string& what,
+                                int32_t owner, double number, std::string_view deletedField,
+                                bool markedDeleted, const std::string& markText) {
+  const ClientFacts& f = clients_[static_cast<size_t>(owner)];
+  if (number != f.number) {
+    problem(file, record, "ClientNumber",
+            numberText(number) + ", but the " + what + " is in the chain of client record " +
+                text(owner) + " (" + numberText(f.number) + ")");
+  }
+  if (f.deleted && !markedDeleted) {
+    problem(file, record, deletedField,
+            markText + ", but client record " + text(owner) + " is deleted");
+  }
 }
 
 // ---- Journals ----
@@ -656,36 +714,25 @@ void DirectoryCheck::checkEntries(DataFile& wip, const Range& range, DataFile& l
     }
   }
   std::vector<int32_t>().swap(next);
-  {
-    SequentialReader reader(wip.file, 1, last);
-    while (reader.next()) {
-      const int64_t r = reader.recordNumber();
-      const int32_t owner = owners[static_cast<size_t>(r)];
-      if (owner == 0) {
-        problem(wip.name, r, "", "the entry is in no client's " + noun + " chain");
-        continue;
-      }
-      Entry e = reader.record<Entry>();
-      const ClientFacts& f = clients_[static_cast<size_t>(owner)];
-      const std::string inChain = "the entry is in the chain of client record " + text(owner);
-      int64_t named = e.clientRecordNumber();
-      if (named < 0) {
-        problem(wip.name, r, "ClientRecordNumber", "holds no record number; " + inChain);
-      } else if (named != 0 && named != owner) {
-        problem(wip.name, r, "ClientRecordNumber",
-                "names client record " + text(named) + ", but " + inChain);
-      }
-      if (!data::isTransferred(e) && e.clientNumber() != f.number) {
-        problem(
-            wip.name, r, "ClientNumber",
-            numberText(e.clientNumber()) + ", but " + inChain + " (" + numberText(f.number) + ")");
-      }
-      if (f.deleted && e.holdStatus() != 'D') {
-        problem(wip.name, r, "HoldStatus",
-                inQuotes(e.holdStatus()) + ", but client record " + text(owner) + " is deleted");
-      }
-    }
-  }
+  checkOwnedRecords<Entry>(
+      wip, 1, last, owners, "entry", noun + " chain",
+      [&](const Entry& e, int64_t r, int32_t owner) {
+        int64_t named = e.clientRecordNumber();
+        if (named < 0) {
+          problem(
+              wip.name, r, "ClientRecordNumber",
+              "holds no record number; the entry is in the chain of client record " + text(owner));
+        } else if (named != 0 && named != owner) {
+          problem(wip.name, r, "ClientRecordNumber",
+                  "names client record " + text(named) +
+                      ", but the entry is in the chain of client record " + text(owner));
+        }
+        // A transferred entry keeps the number of the client it left.
+        double number =
+            data::isTransferred(e) ? clients_[static_cast<size_t>(owner)].number : e.clientNumber();
+        checkOwner(wip.name, r, "entry", owner, number, "HoldStatus", e.holdStatus() == 'D',
+                   inQuotes(e.holdStatus()));
+      });
   summary_.records += wip.records;
   checkDescriptions(lines, lineRange, firstLine, wip.name);
 }
@@ -760,26 +807,12 @@ void DirectoryCheck::checkLedger() {
   }
   std::vector<int32_t>().swap(next);
   std::vector<int32_t>().swap(previous);
-  SequentialReader reader(ledger_.file, 2, last);
-  while (reader.next()) {
-    const int64_t r = reader.recordNumber();
-    const int32_t owner = owners[static_cast<size_t>(r)];
-    if (owner == 0) {
-      problem(ledger_.name, r, "", "the record is in no client's ledger chain");
-      continue;
-    }
-    data::LedgerRecord l = reader.record<data::LedgerRecord>();
-    const ClientFacts& f = clients_[static_cast<size_t>(owner)];
-    if (l.clientNumber() != f.number) {
-      problem(ledger_.name, r, "ClientNumber",
-              numberText(l.clientNumber()) + ", but the record is in the chain of client record " +
-                  text(owner) + " (" + numberText(f.number) + ")");
-    }
-    if (f.deleted && !l.isDeleted()) {
-      problem(ledger_.name, r, "EntryStatus",
-              inQuotes(l.entryStatus()) + ", but client record " + text(owner) + " is deleted");
-    }
-  }
+  checkOwnedRecords<data::LedgerRecord>(ledger_, 2, last, owners, "record", "ledger chain",
+                                        [&](const data::LedgerRecord& l, int64_t r, int32_t owner) {
+                                          checkOwner(ledger_.name, r, "record", owner,
+                                                     l.clientNumber(), "EntryStatus", l.isDeleted(),
+                                                     inQuotes(l.entryStatus()));
+                                        });
   summary_.records += ledger_.records;
 }
 
@@ -804,26 +837,12 @@ void DirectoryCheck::checkAllocations() {
         [&](int32_t r) { return next[static_cast<size_t>(r)]; }, [](int32_t, int32_t) {});
   }
   std::vector<int32_t>().swap(next);
-  SequentialReader reader(allocation_.file, 2, last);
-  while (reader.next()) {
-    const int64_t r = reader.recordNumber();
-    const int32_t owner = owners[static_cast<size_t>(r)];
-    if (owner == 0) {
-      problem(allocation_.name, r, "", "the record is in no client's allocation chain");
-      continue;
-    }
-    data::AllocationRecord a = reader.record<data::AllocationRecord>();
-    const ClientFacts& f = clients_[static_cast<size_t>(owner)];
-    if (a.clientNumber() != f.number) {
-      problem(allocation_.name, r, "ClientNumber",
-              numberText(a.clientNumber()) + ", but the record is in the chain of client record " +
-                  text(owner) + " (" + numberText(f.number) + ")");
-    }
-    if (f.deleted && !a.isDeleted()) {
-      problem(allocation_.name, r, "AllocationCode",
-              inQuotes(a.allocationCode()) + ", but client record " + text(owner) + " is deleted");
-    }
-  }
+  checkOwnedRecords<data::AllocationRecord>(
+      allocation_, 2, last, owners, "record", "allocation chain",
+      [&](const data::AllocationRecord& a, int64_t r, int32_t owner) {
+        checkOwner(allocation_.name, r, "record", owner, a.clientNumber(), "AllocationCode",
+                   a.isDeleted(), inQuotes(a.allocationCode()));
+      });
   summary_.records += allocation_.records;
 }
 
@@ -868,14 +887,7 @@ void DirectoryCheck::checkBillTo() {
 void DirectoryCheck::checkArchive(const std::string& name) {
   DataFile archive = open(archiveDir_, name, data::ArchiveRecord::kRecordSize, false);
   if (!archive.present() || archive.records == 0) return;
-  int64_t count = headerCount(archive, header(archive), data::ArchiveRecord::kHeaderFields[0]);
-  int64_t last = count + 1;
-  if (last > archive.records) {
-    problem(name, 1, "ArchiveCount",
-            text(count) + ", but the file holds " + text(archive.records - 1) +
-                " records after the header");
-    last = archive.records;
-  }
+  const int64_t last = lastCounted(archive, data::ArchiveRecord::kHeaderFields[0]);
   SequentialReader reader(archive.file, 2, last);
   while (reader.next()) {
     const int64_t r = reader.recordNumber();
@@ -922,14 +934,7 @@ void DirectoryCheck::checkVerificationFiles() {
 void DirectoryCheck::checkEntryVerification(DataFile& f, const Range& entries,
                                             const std::string& entryFile) {
   if (f.records == 0) return;
-  int64_t count = headerCount(f, header(f), data::VerificationRecord::kHeaderFields[0]);
-  int64_t last = count + 1;
-  if (last > f.records) {
-    problem(
-        f.name, 1, "VerificationCount",
-        text(count) + ", but the file holds " + text(f.records - 1) + " records after the header");
-    last = f.records;
-  }
+  const int64_t last = lastCounted(f, data::VerificationRecord::kHeaderFields[0]);
   SequentialReader reader(f.file, 2, last);
   while (reader.next()) {
     const int64_t r = reader.recordNumber();
@@ -950,14 +955,7 @@ void DirectoryCheck::checkEntryVerification(DataFile& f, const Range& entries,
 
 void DirectoryCheck::checkWriteOffVerification(DataFile& f) {
   if (f.records == 0) return;
-  int64_t count = headerCount(f, header(f), data::WriteOffVerificationRecord::kHeaderFields[0]);
-  int64_t last = count + 1;
-  if (last > f.records) {
-    problem(
-        f.name, 1, "Count",
-        text(count) + ", but the file holds " + text(f.records - 1) + " records after the header");
-    last = f.records;
-  }
+  const int64_t last = lastCounted(f, data::WriteOffVerificationRecord::kHeaderFields[0]);
   SequentialReader reader(f.file, 2, last);
   while (reader.next()) {
     const int64_t r = reader.recordNumber();
@@ -975,14 +973,7 @@ void DirectoryCheck::checkWriteOffVerification(DataFile& f) {
 void DirectoryCheck::checkRates() {
   DataFile rates = open(dataDir_, "qvclrate.dta", data::RateRecord::kRecordSize, false);
   if (!rates.present() || rates.records == 0) return;
-  int64_t count = headerCount(rates, header(rates), data::RateRecord::kHeaderFields[0]);
-  int64_t last = count + 1;
-  if (last > rates.records) {
-    problem(rates.name, 1, "RateCount",
-            text(count) + ", but the file holds " + text(rates.records - 1) +
-                " records after the header");
-    last = rates.records;
-  }
+  const int64_t last = lastCounted(rates, data::RateRecord::kHeaderFields[0]);
   SequentialReader reader(rates.file, 2, last);
   double previous = 0;
   while (reader.next()) {
@@ -1048,14 +1039,7 @@ void DirectoryCheck::checkCodeTables() {
 
   // The abbreviation key file: ascending abbreviations, each naming its code.
   if (!keys.present() || keys.records == 0) return;
-  int64_t count = headerCount(keys, header(keys), data::TransactionCodeKey::kHeaderFields[0]);
-  int64_t last = count + 1;
-  if (last > keys.records) {
-    problem(
-        keys.name, 1, "KeyCount",
-        text(count) + ", but the file holds " + text(keys.records - 1) + " keys after the header");
-    last = keys.records;
-  }
+  const int64_t last = lastCounted(keys, data::TransactionCodeKey::kHeaderFields[0]);
   SequentialReader reader(keys.file, 2, last);
   std::string previous;
   while (reader.next()) {
@@ -1115,23 +1099,14 @@ CheckSummary DirectoryCheck::run() {
     billTo_ = open(dataDir_, "qvbillto.dta", data::BillToRecord::kRecordSize, true);
 
     readIndexHeader();
-    int64_t ledgerCount =
-        headerCount(ledger_, header(ledger_), data::LedgerRecord::kHeaderFields[0]);
-    if (ledgerCount + 1 > ledger_.records && ledger_.records > 0) {
-      problem(ledger_.name, 1, "LedgerCount",
-              text(ledgerCount) + ", but the file holds " + text(ledger_.records - 1) +
-                  " records after the header");
-    } else if (ledgerCount + 1 < ledger_.records) {
+    const int64_t ledgerLast = lastCounted(ledger_, data::LedgerRecord::kHeaderFields[0]);
+    const int64_t ledgerCount = std::max<int64_t>(ledgerLast - 1, 0);
+    if (ledgerLast >= 1 && ledgerLast < ledger_.records) {
       problem(ledger_.name, 0, "",
-              text(ledger_.records - ledgerCount - 1) + " records past the ledger count (" +
+              text(ledger_.records - ledgerLast) + " records past the ledger count (" +
                   text(ledgerCount) + ")");
     }
-    int64_t ledgerLast = std::min(ledgerCount + 1, ledger_.records);
-    ledgerRange_ = {
-        2, ledgerLast,
-        ledgerCount + 1 <= ledger_.records
-            ? "past record " + text(ledgerCount + 1) + ", the last of the ledger count"
-            : "past the end of " + ledger_.name + " (" + text(ledger_.records) + " records)"};
+    ledgerRange_ = {2, ledgerLast, "past record " + text(ledgerLast) + ", the last ledger record"};
     allocationRange_ = {
         2, allocation_.records,
         "past the end of " + allocation_.name + " (" + text(allocation_.records) + " records)"};
