@@ -299,5 +299,12 @@ TEST(FirmFixture, UnusedBytesHoldTheFillAndPatchesLandWhereAsked) {
   EXPECT_EQ(client.clientName(), "ABLE & CO");
 }
 
+// A row value that does not fit its field stops the test instead of running into the next field.
+TEST(FirmFixture, AValueWiderThanItsFieldIsRefused) {
+  Firm firm;
+  firm.fees = {{.billingCode = '5'}};  // the character's code, 53, for the digit 5
+  EXPECT_THROW(firm.write(), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace mx::data

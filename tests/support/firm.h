@@ -15,6 +15,10 @@
 //   - productivity histories and year-to-date files, the period log, the entry verification files
 //     and the write-off verification file of the settings' terminal, the client rate file, the
 //     two archives.
+// Record numbers follow the rows: client, fee and cost rows i (0-based) are records i + 1; ledger,
+// allocation, rate and verification rows i are records i + 2 (record 1 is a header, or never
+// reached); description lines are written in the order of their rows; bill-to records in client
+// order, for the clients that have one.
 // Client numbers are given in stored form (the number times 10^decimals of ClientKeyLength);
 // stored("12.5") converts a typed number at the firm's key length. Bytes that the suite does not
 // interpret are `unusedFill` (blank by default): set it to '#' to see that a rewrite keeps them.

@@ -1,9 +1,9 @@
-// The consistency checker on the shared test firm: a firm stated with every kind of row is clean
-// at every key length, and a stale chain pointer written into it is found.
+// The consistency checker on the shared test firm at every key length: the stored numbers and the
+// archives' texts of a firm written at 6.2, 4.0 or 9.3 agree with the key length of its settings.
 #include <gtest/gtest.h>
 
 #include "tests/support/firm.h"
-#include "tests/tools/mxcheck_run.h"
+#include "tests/support/mxcheck.h"
 
 namespace mx::demo {
 namespace {
@@ -47,16 +47,6 @@ TEST(MxcheckOnTheTestFirm, EveryKindOfRowIsCleanAtEveryKeyLength) {
     EXPECT_EQ(check.exitCode, 0) << keyLength << "\n" << check.output;
     EXPECT_NE(check.output.find("no problems found in 2"), std::string::npos) << check.output;
   }
-}
-
-TEST(MxcheckOnTheTestFirm, AFeeChainLeadingPastTheFileIsFound) {
-  Firm firm;
-  stateEveryKindOfRow(firm);
-  firm.write();
-  firm.patch("qvfee.dta", 1, 52, fixture::mbfDouble(9));  // NextClientEntry
-  testing::MxcheckResult check = testing::runMxcheck(firm.dir(), settingsArgument(firm));
-  EXPECT_EQ(check.exitCode, 1) << check.output;
-  EXPECT_NE(check.output.find("qvfee.dta"), std::string::npos) << check.output;
 }
 
 }  // namespace

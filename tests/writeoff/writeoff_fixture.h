@@ -16,7 +16,7 @@
 #include "framework/virtual_terminal.h"
 #include "tests/support/firm.h"
 #include "tests/support/program_harness.h"
-#include "tests/tools/mxcheck_run.h"
+#include "tests/support/mxcheck.h"
 #include "writeoff/writeoff.h"
 
 namespace mx::writeoff::testing {
