@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,8 @@ class ScratchDir {
  public:
   ScratchDir() {
     char pattern[] = "/tmp/mxfx_XXXXXX";
-    path_ = ::mkdtemp(pattern);
+    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a directory in /tmp");
+    path_ = pattern;
   }
   ~ScratchDir() {
     std::error_code ec;
