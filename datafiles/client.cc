@@ -412,6 +412,29 @@ void WriteIndexRun(ClientIndex& index, int64_t position, const IndexEntry& entry
   }
 }
 
+namespace {
+
+// The entry written over a client's own when it leaves the index: its next client's, else its
+// previous client's, else its own.
+IndexEntry replacementEntry(const ClientIndex& index, const RecordFile& master, int64_t record,
+                            const ClientRecord& client) {
+  ClientOrder order = index.order();
+  int64_t next = nextClient(client, order);
+  int64_t previous = previousClient(client, order);
+  if (next > 0) {
+    master.checkPointer(next, "record " + std::to_string(record) + " " + pointerField(order, true));
+    return index.entryOf(ReadClient(master, next), next);
+  }
+  if (previous > 0) {
+    master.checkPointer(previous,
+                        "record " + std::to_string(record) + " " + pointerField(order, false));
+    return index.entryOf(ReadClient(master, previous), previous);
+  }
+  return index.entryOf(client, record);
+}
+
+}  // namespace
+
 bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t record,
                       bool exactIndexHit, int64_t hitPosition) {
   int64_t n = index.entryCount();
@@ -419,24 +442,11 @@ bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t reco
   ClientRecord client = ReadClient(master, record);
   ClientOrder order = index.order();
   int64_t next = nextClient(client, order);
-  int64_t previous = previousClient(client, order);
-  bool first = previous == 0;
+  bool first = previousClient(client, order) == 0;
   bool last = next == 0;
   if (!exactIndexHit && !first && !last) return false;
   int64_t position = first ? 1 : (last ? n : hitPosition);
-  IndexEntry entry;
-  bool forward = next > 0;
-  if (next > 0) {
-    master.checkPointer(next, "record " + std::to_string(record) + " " + pointerField(order, true));
-    entry = index.entryOf(ReadClient(master, next), next);
-  } else if (previous > 0) {
-    master.checkPointer(previous,
-                        "record " + std::to_string(record) + " " + pointerField(order, false));
-    entry = index.entryOf(ReadClient(master, previous), previous);
-  } else {
-    entry = index.entryOf(client, record);
-  }
-  WriteIndexRun(index, position, entry, forward);
+  WriteIndexRun(index, position, replacementEntry(index, master, record, client), next > 0);
   return true;
 }
 
@@ -456,7 +466,21 @@ bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t reco
       break;
     }
   }
-  return RemoveIndexEntry(index, master, record, hitPosition > 0, hitPosition);
+  bool wrote = RemoveIndexEntry(index, master, record, hitPosition > 0, hitPosition);
+  // A neighbour that left the index earlier may have left this client's entry twice among equal
+  // keys, where the fill run stops: no entry may go on naming the client.
+  if (hitPosition > 0) {
+    IndexEntry replacement = replacementEntry(index, master, record, client);
+    for (int64_t q = hitPosition; q <= n; ++q) {
+      IndexEntry entry = index.ReadIndexEntry(q);
+      if (entry.record == record) {
+        index.WriteIndexEntry(q, replacement);
+      } else if (index.compareKeys(entry, own) != 0) {
+        break;
+      }
+    }
+  }
+  return wrote;
 }
 
 void InsertIndexEntry(ClientIndex& index, IndexPlace place, const IndexEntry& entry) {

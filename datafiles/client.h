@@ -340,7 +340,8 @@ bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t reco
                       bool exactIndexHit, int64_t hitPosition);
 // The same, finding out itself whether the client's key is an exact index hit: the entries with
 // the client's key are scanned for the one that holds this client's record, so that a client
-// sharing its name key with another is never confused with it.
+// sharing its name key with another is never confused with it; afterwards no entry with that key
+// names the client (a neighbour's earlier removal may have left its entry twice).
 bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t record);
 
 // After the client has been linked in at its new place: as first client (position 1, run
