@@ -128,7 +128,6 @@ struct ClientFacts {
   double number = 0;
   std::string nameKey;
   bool deleted = false;
-  bool numberIsWhole = true;
   // By ClientOrder: [0] number order, [1] name order. -1: the link was not a valid record.
   int32_t next[2] = {0, 0};
   int32_t previous[2] = {0, 0};
@@ -162,8 +161,7 @@ class DirectoryCheck {
     auto split = splitClientKeyLength(options.clientKeyLength);
     keyDigits_ = split.digits;
     keyDecimals_ = split.decimals;
-    int wholeDigits = keyDigits_ - (keyDecimals_ > 0 ? 1 : 0);
-    maxClientNumber_ = std::pow(10.0, wholeDigits) - 1;
+    maxClientNumber_ = data::highestClientNumber(keyDigits_, keyDecimals_);
     dataDir_ = withSeparator(options.dataDirectory);
     archiveDir_ =
         options.archiveDirectory.empty() ? dataDir_ : withSeparator(options.archiveDirectory);
@@ -209,8 +207,8 @@ class DirectoryCheck {
   template <class Record, class Check>
   void checkOwnedRecords(const DataFile& f, int64_t first, int64_t last, const Owners& owners,
                          const std::string& what, const std::string& chainName, Check check);
-  // A record in the chain of client record `owner` holds that client's number, and is marked
-  // deleted (`deletedMark`) when the client is.
+  // A record in the chain of client record `owner` holds that client's number (`number`), and is
+  // marked deleted (`markedDeleted`, else `deletedField` holds `markText`) when the client is.
   void checkOwner(const std::string& file, int64_t record, const std::string& what, int32_t owner,
                   double number, std::string_view deletedField, bool markedDeleted,
                   const std::string& markText);
@@ -450,30 +448,28 @@ void DirectoryCheck::readIndexHeader() {
 
   // Each count of the header against the file it counts.
   struct Counted {
-    const char* field;
-    int64_t count;
+    data::Field field;
     const DataFile& file;
     Range& range;
   };
   Counted counted[] = {
-      {"ClientRecordCount", indexCount(IndexHeader::field("ClientRecordCount")), master_,
-       clientRange_},
-      {"FeeRecordCount", indexCount(IndexHeader::field("FeeRecordCount")), fee_, feeRange_},
-      {"FeeDescriptionCount", indexCount(IndexHeader::field("FeeDescriptionCount")), feeText_,
-       feeTextRange_},
-      {"CostRecordCount", indexCount(IndexHeader::field("CostRecordCount")), cost_, costRange_},
+      {IndexHeader::field("ClientRecordCount"), master_, clientRange_},
+      {IndexHeader::field("FeeRecordCount"), fee_, feeRange_},
+      {IndexHeader::field("FeeDescriptionCount"), feeText_, feeTextRange_},
+      {IndexHeader::field("CostRecordCount"), cost_, costRange_},
   };
   for (Counted& c : counted) {
-    if (c.count > c.file.records) {
-      problem(
-          keyIndex_.name, 1, c.field,
-          text(c.count) + ", but " + c.file.name + " holds " + text(c.file.records) + " records");
-    } else if (c.count < c.file.records) {
+    const int64_t count = indexCount(c.field);
+    const std::string name(c.field.name);
+    if (count > c.file.records) {
+      problem(keyIndex_.name, 1, name,
+              text(count) + ", but " + c.file.name + " holds " + text(c.file.records) + " records");
+    } else if (count < c.file.records) {
       problem(c.file.name, 0, "",
-              text(c.file.records - c.count) + " records past " + c.field + " (" + text(c.count) +
+              text(c.file.records - count) + " records past " + name + " (" + text(count) +
                   ") in " + keyIndex_.name);
     }
-    c.range = {1, std::min(c.count, c.file.records), beyond(c.field, c.count, c.file)};
+    c.range = {1, std::min(count, c.file.records), beyond(name, count, c.file)};
   }
   costTextRange_ = {
       1, costText_.records,
@@ -555,6 +551,9 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
     if (clients_[r].previous[o] == 0) heads.push_back(static_cast<int32_t>(r));
   }
   if (live == 0) return;
+  // A client with both links 0 is one left out, not the start of the list.
+  std::stable_partition(heads.begin(), heads.end(),
+                        [&](int32_t h) { return clients_[static_cast<size_t>(h)].next[o] != 0; });
   if (heads.empty()) {
     problem(file, 0, previousField,
             "no client starts the " + listName + " (every client has a previous client)");
@@ -615,24 +614,24 @@ void DirectoryCheck::checkIndex(DataFile& index, data::IndexKind kind, int64_t e
   const bool byNumber = kind == data::IndexKind::kNumber;
   const int o = byNumber ? 0 : 1;
   int64_t n = entryCount;
-  int64_t needed = (n + 15) / 16 + 1;
+  int64_t needed = data::indexRecordOfEntry(n);
   if (needed > index.records) {
     problem(index.name, 1, "EntryCount",
             text(n) + " entries need " + text(needed) + " records, but the file holds " +
                 text(index.records));
-    n = std::max<int64_t>(0, (index.records - 1) * 16);
+    n = std::max<int64_t>(0, (index.records - 1) * data::kEntriesPerIndexRecord);
   }
   auto keyText = [&](const ClientFacts& f) {
     return byNumber ? numberText(f.number) : inQuotes(f.nameKey);
   };
-  SequentialReader reader(index.file, 2, (n + 15) / 16 + 1);
+  SequentialReader reader(index.file, 2, data::indexRecordOfEntry(n));
   double previousNumber = 0;
   std::string previousName;
   int64_t entry = 0;
   while (reader.next()) {
     data::IndexBlock block = reader.record<data::IndexBlock>();
     const int64_t record = reader.recordNumber();
-    for (int slot = 1; slot <= 16 && entry < n; ++slot) {
+    for (int slot = 1; slot <= data::kEntriesPerIndexRecord && entry < n; ++slot) {
       ++entry;
       const std::string field = "Entry" + text(entry);
       double number = block.numberKey(slot);

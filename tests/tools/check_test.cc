@@ -446,14 +446,26 @@ TEST_F(MxcheckDamage, EachDamageIsNamedWithFileRecordAndField) {
   }
 }
 
-TEST_F(MxcheckDamage, KeyLengthComesFromTheSettings) {
-  fs::path dir = copyOfFirm("keylength");
+TEST_F(MxcheckDamage, SettingsGiveTheKeyLengthAndTheArchiveDirectory) {
+  fs::path dir = copyOfFirm("settings");
   std::string settings = (dir / "short.ini").string();
   std::ofstream(settings) << "ClientKeyLength = 4.0\n";
   auto check = runMxcheck(dir.string(), "--settings " + settings);
   EXPECT_EQ(check.exitCode, 1) << check.output;
   EXPECT_NE(check.output.find("is not a client number of key length 4.0 (1 to 9999 stored)"),
             std::string::npos)
+      << check.output;
+
+  // The archives kept elsewhere are checked there; a stale copy left in DIR is not read.
+  fs::create_directory(dir / "archive");
+  fs::rename(dir / "qvfarch.dta", dir / "archive" / "qvfarch.dta");
+  fs::copy_file(dir / "archive" / "qvfarch.dta", dir / "qvfarch.dta");
+  patch(dir / "qvfarch.dta", 77, 1, 0, countBytes(99999, 8));
+  std::ofstream(settings) << "ArchiveDirectory = " << (dir / "archive").string() << "\n";
+  check = runMxcheck(dir.string(), "--settings " + settings);
+  EXPECT_EQ(check.exitCode, 0) << check.output;
+  check = runMxcheck(dir.string());
+  EXPECT_NE(check.output.find("qvfarch.dta record 1 ArchiveCount: 99999"), std::string::npos)
       << check.output;
   fs::remove_all(dir);
 }

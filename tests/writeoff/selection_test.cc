@@ -240,3 +240,25 @@ TEST_F(ClientSummaryScreen, ABlockedClientIsAskedThePathAgainAfterItsMessagesBee
 
 }  // namespace
 }  // namespace mx::writeoff::testing
+
+namespace mx::writeoff::testing {
+namespace {
+
+TEST(DamagedData, ALedgerChainOutsideItsFileEndsOnTheErrorScreen) {
+  Firm firm;
+  firm.clients = {{.number = 100, .name = "BAKER LTD"}};
+  firm.ledger = {statement(100, 1, only(0, 100), only(0, 100))};
+  firm.write();
+  firm.patch("qvclient.dta", 1, 674, mbfDouble(99));  // LedgerHead past the ledger's end
+  fixture::RecordingTerminal terminal;
+  terminal.press({"1", keys::kEnter, keys::kEnter});  // the client, then a key at the error screen
+  run(firm, terminal);
+  const std::string& screen = terminal.screensAtWait.back();
+  EXPECT_NE(screen.find("ERROR # 63  encountered in LINE # 300"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("qvledger.dta: damaged data: qvclient.dta record 1 LedgerHead"),
+            std::string::npos)
+      << screen;
+}
+
+}  // namespace
+}  // namespace mx::writeoff::testing
