@@ -94,8 +94,8 @@ void FlatFee::AdjustRange(Adjuster& adjuster) {
   screen_.PrintAt(1200, total);
   screen_.PrintValueAt(1200 + static_cast<int>(total.size()),
                        signedNumberText(static_cast<long>(clients)) + " ");
-  screen_.PrintAt(1250, "ADJUSTED RECORDS: ");
-  screen_.PrintValueAt(1268, "0");
+  screen_.PrintAt(1249, "ADJUSTED RECORDS: ");
+  screen_.PrintValueAt(1267, "0");
 
   EntryTest test;
   test.kind = EntryKind::kFees;

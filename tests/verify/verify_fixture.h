@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -70,7 +71,7 @@ class VerifyTest : public ::testing::Test {
  protected:
   // Runs MXVERWRT's function `choice` to its return to the menu.
   void run(int choice) {
-    InDirectory here(firm.dir());
+    InDirectory here(cwd.empty() ? firm.dir() : cwd);
     firm.settings.menuChoice = choice;
     fixture::RunToMenu(firm.settings, terminal, verify::run, firm.path("mirvalex.ini"));
     EXPECT_EQ(terminal.keysLeft(), 0u) << terminal.screenText();
@@ -85,8 +86,20 @@ class VerifyTest : public ::testing::Test {
     EXPECT_EQ(check.exitCode, 0) << check.output;
   }
 
+  // Replaces the bytes [offset, offset + width) of every record of `image` with `bytes(n)`:
+  // the expected file after a rewrite of one field.
+  template <class F>
+  static Bytes withField(Bytes image, size_t recordSize, size_t offset, F bytes) {
+    for (size_t n = 1; n * recordSize <= image.size(); ++n) {
+      Bytes field = bytes(static_cast<int64_t>(n));
+      std::copy(field.begin(), field.end(), image.begin() + long((n - 1) * recordSize + offset));
+    }
+    return image;
+  }
+
   fixture::Firm firm;
   RecordingTerminal terminal;
+  std::string cwd;  // the current directory of the run; empty: the firm's directory
 };
 
 }  // namespace mx::verify::testing
