@@ -19,10 +19,6 @@ namespace mx::translist {
 
 namespace {
 
-// Escape is looked for at the first record of a pass and then every this many records: polling
-// a real keyboard costs a system call, and the user sees no difference.
-constexpr int64_t kPollInterval = 32;
-
 // The separator over a figure: as many characters as the figure in hundredths has with its sign
 // position, at least 4.
 // The separator is a view of `buffer` (at least 41 bytes).
@@ -41,19 +37,22 @@ std::string_view separatorFor(double hundredths, char c, char* buffer) {
 // of one read per line. A pointer outside the file or a chain that loops is damaged data.
 class DescriptionReader {
  public:
-  explicit DescriptionReader(const data::RecordFile& file)
-      : file_(file), count_(file.recordCount()) {}
+  // `entries`: the file whose entries hold the chains' first lines (FirstDescriptionLine).
+  DescriptionReader(const data::RecordFile& file, const data::RecordFile& entries)
+      : file_(file), entries_(entries), count_(file.recordCount()) {}
 
-  // Appends the chain's lines to `out`, each as its length (one byte) and its text.
-  void AppendChain(int64_t first, std::string& out, uint32_t& lines) {
+  // Appends the lines of the chain that entry `entry` starts at `first` to `out`, each as its
+  // length (one byte) and its text.
+  void AppendChain(int64_t first, int64_t entry, std::string& out, uint32_t& lines) {
     int64_t next = first;
     int64_t from = 0;
     int64_t visited = 0;
     while (next != 0) {
       if (next < 1 || next > count_) {
         count_ = file_.recordCount();  // the file may have grown
-        file_.checkPointer(next, from > 0 ? "record " + std::to_string(from) + " next line"
-                                          : "the head of the next line chain");
+        if (from == 0)
+          data::checkPointerFrom(file_, next, {entries_.path(), entry, "FirstDescriptionLine"});
+        file_.checkPointer(next, "record " + std::to_string(from) + " next line");
       }
       if (++visited > count_)
         throw corruptData(file_.path(), "chain through next line loops at record " +
@@ -97,6 +96,7 @@ class DescriptionReader {
   }
 
   const data::RecordFile& file_;
+  const data::RecordFile& entries_;
   int64_t count_;
   static constexpr size_t kLargestWindow = size_t{1} << 20;
   std::unique_ptr<data::SequentialReader> reader_;
@@ -198,6 +198,7 @@ class ListRun {
         out_(output),
         o_(options),
         decimals_(shell.constants().clientKeyDecimals),
+        selection_(options),
         sort_(files_.sortWork, trap_, location::kWriteSortRun, location::kReadSortRun,
               VariablePayloads(sortShape)),
         line_(output) {}
@@ -257,7 +258,7 @@ class ListRun {
       archiveCount_ =
           trap_.run(location::kReadArchiveCount, [&] { return data::readArchiveCount(archive_); });
     if (descriptions_.isOpen())
-      descriptionReader_ = std::make_unique<DescriptionReader>(descriptions_);
+      descriptionReader_ = std::make_unique<DescriptionReader>(descriptions_, wip_);
   }
 
   data::RecordFile Open(const std::string& path, size_t recordSize) {
@@ -276,7 +277,6 @@ class ListRun {
 
   // ---- Selection pass ----
 
-  bool PollDue(int64_t n) { return n == 1 || n % kPollInterval == 0; }
 
   bool WantLines() const { return o_.detail() && o_.printDescriptions == 'Y'; }
 
@@ -303,13 +303,24 @@ class ListRun {
       while (reader.next()) {
         ++result_.scanned;
         progress_.Processed(result_.scanned);
-        if (PollDue(result_.scanned)) {
-          out_.PollInterrupt();
-          if (out_.escaped()) break;
+        out_.PollInterrupt();
+        if (out_.escaped()) break;
+        if (o_.fee()) {
+          data::checkFeeFigures(reader.data(), wip_.path(), reader.recordNumber());
+        } else {
+          data::checkCostFigures(reader.data(), wip_.path(), reader.recordNumber());
         }
-        ListEntry e = o_.fee() ? toListEntry(reader.record<data::FeeEntry>(), false)
-                               : toListEntry(reader.record<data::CostEntry>(), false);
-        if (!selectsWipEntry(e, o_)) continue;
+        // The tests run on the record's bytes; only a selected entry is decoded.
+        ListEntry e;
+        if (o_.fee()) {
+          data::FeeEntry f = reader.record<data::FeeEntry>();
+          if (!selection_.Wip(WipRecordFields<data::FeeEntry>{f})) continue;
+          e = toListEntry(f, false);
+        } else {
+          data::CostEntry c = reader.record<data::CostEntry>();
+          if (!selection_.Wip(WipRecordFields<data::CostEntry>{c})) continue;
+          e = toListEntry(c, false);
+        }
         payload_.assign(reinterpret_cast<const char*>(reader.data()), wip_.recordSize());
         if (WantLines() && e.firstDescriptionLine == 0) {
           payload_ += kStandardDescription;
@@ -321,7 +332,8 @@ class ListRun {
           uint32_t lines = 0;
           if (WantLines()) {
             trap_.at(location::kReadDescription);
-            descriptionReader_->AppendChain(e.firstDescriptionLine, payload_, lines);
+            descriptionReader_->AppendChain(e.firstDescriptionLine, reader.recordNumber(), payload_,
+                                            lines);
             trap_.at(location::kSelectWip);
           }
           putLineCount(payload_, countAt, lines);
@@ -332,15 +344,11 @@ class ListRun {
     if (o_.readsArchive() && archiveCount_ > 0 && !out_.escaped()) {
       trap_.at(location::kSelectArchive);
       data::SequentialReader reader(archive_, 2, archiveCount_ + 1);
-      int64_t n = 0;
       while (reader.next()) {
         ++result_.scanned;
-        ++n;
         progress_.Processed(result_.scanned);
-        if (PollDue(n)) {
-          out_.PollInterrupt();
-          if (out_.escaped()) break;
-        }
+        out_.PollInterrupt();
+        if (out_.escaped()) break;
         data::ArchiveRecord record = reader.record<data::ArchiveRecord>();
         if (record.isDescription()) {
           // A line of the entry before it (lines before the first entry belong to none).
@@ -354,7 +362,7 @@ class ListRun {
         }
         TakePendingArchive();
         ListEntry e = ArchiveEntry(record, o_.statementDates());
-        if (!selectsArchiveEntry(e, o_)) continue;
+        if (!selection_.Common(ListEntryFields{e})) continue;
         pendingArchive_ = true;
         pendingKey_ = sortEntryOf(e, o_, kArchiveFile, reader.recordNumber());
         payload_.assign(reinterpret_cast<const char*>(record.data()), 77);
@@ -459,14 +467,10 @@ class ListRun {
     bool first = true;
     double k1 = 0;
     int64_t s = 0;
-    int64_t n = 0;
     while (sort_.Next(sorted, payload)) {
       SortEntry key = ListSortKeys::EntryOf(sorted);
-      ++n;
-      if (PollDue(n)) {
-        out_.PollInterrupt();
-        if (out_.escaped()) return;
-      }
+      out_.PollInterrupt();
+      if (out_.escaped()) return;
       SortKey2Parts parts = splitSortKey2(key.key2);
       if (first) {
         k1 = key.key1;
@@ -481,7 +485,7 @@ class ListRun {
         s = parts.secondary;
       }
       if (!PageCheck()) return;
-      PrintEntry(parts.file, payload);
+      PrintEntry(parts.file, parts.record, payload);
       if (out_.escaped()) return;
     }
     if (!CloseLevel(1) || !CloseLevel(2)) return;
@@ -490,7 +494,8 @@ class ListRun {
 
   // ---- One entry ----
 
-  void PrintEntry(int file, std::string_view payload) {
+  // `record`: the entry's record number in its file.
+  void PrintEntry(int file, int64_t record, std::string_view payload) {
     ListEntry e;
     const char* labelDate;
     bool archived = file == kArchiveFile;
@@ -522,7 +527,7 @@ class ListRun {
     }
     Add(e);
     if (o_.transferred()) {
-      labels_.client = NewClientText(e);
+      labels_.client = NewClientText(e, record);
       labels_.clientNumber = -1;
     } else if (e.clientNumber != labels_.clientNumber) {
       labels_.client = data::formatClientNumber(e.clientNumber, decimals_);
@@ -532,7 +537,7 @@ class ListRun {
     labels_.code = e.transactionCode;
     labels_.timekeeper = e.timekeeper;
     labels_.category = e.category;
-    if (o_.detail()) PrintDetail(e, decoded_.lines);
+    if (o_.detail()) PrintDetail(e, record, decoded_.lines);
   }
 
   void Add(const ListEntry& e) {
@@ -563,16 +568,19 @@ class ListRun {
   }
 
   // The client number of the client master record the transferred entry went to.
-  std::string NewClientText(const ListEntry& e) {
-    if (e.clientRecordNumber <= 0) return data::formatClientNumber(e.clientNumber, decimals_);
-    const data::ClientRecord& client = Client(e.clientRecordNumber);
+  std::string NewClientText(const ListEntry& e, int64_t entry) {
+    if (e.clientRecordNumber == 0) return data::formatClientNumber(e.clientNumber, decimals_);
+    const data::ClientRecord& client = Client(e.clientRecordNumber, entry);
     return data::formatClientNumber(client.clientNumber(), decimals_);
   }
 
-  const data::ClientRecord& Client(int64_t record) {
+  // The client master record that WIP entry `entry` names in its ClientRecordNumber.
+  const data::ClientRecord& Client(int64_t record, int64_t entry) {
     if (record != clientRecord_) {
-      client_ =
-          trap_.run(location::kReadClientName, [&] { return data::ReadClient(master_, record); });
+      client_ = trap_.run(location::kReadClientName, [&] {
+        data::checkPointerFrom(master_, record, {wip_.path(), entry, "ClientRecordNumber"});
+        return data::ReadClient(master_, record);
+      });
       clientRecord_ = record;
     }
     return client_;
@@ -606,7 +614,7 @@ class ListRun {
     return std::string_view(buffer, w);
   }
 
-  void PrintDetail(const ListEntry& e, const std::vector<std::string_view>& lines) {
+  void PrintDetail(const ListEntry& e, int64_t record, const std::vector<std::string_view>& lines) {
     ReportLine& line = line_;
     line.Text(1, labels_.client);
     char date[8] = {e.date[0], e.date[1], '/', e.date[2], e.date[3], '/', e.date[4], e.date[5]};
@@ -655,7 +663,7 @@ class ListRun {
     items.clear();
     for (std::string_view line : lines) items.push_back({d + 3, line});
     if (o_.printClientName == 'Y' && e.clientRecordNumber != 0) {
-      clientName_ = Client(e.clientRecordNumber).clientName();
+      clientName_ = Client(e.clientRecordNumber, record).clientName();
       items.push_back({d + 5, clientName_});
     }
     std::string old = o_.transferred()
@@ -817,6 +825,7 @@ class ListRun {
   ReportOutput& out_;
   const ListOptions& o_;
   int decimals_;
+  EntrySelection selection_;
   ExternalSort<ListSortKeys> sort_;
   ListRunResult result_;
 

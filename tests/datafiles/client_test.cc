@@ -172,7 +172,7 @@ TEST(ClientIndexTest, DamagedCountsNameRecordOneAndTheField) {
       {header("      -5", "       0"), kBadRecordNumber,
        "damaged data: record 1 FeeRecordCount \"      -5\" is negative"},
       {header("       4", "       0"), kInputPastEnd,
-       "input past end: record 1 FeeRecordCount 4 counts more records than the 3 of " + fee},
+       "input past end: record 1 FeeRecordCount 4 counts more records than the 3 of qvfee.dta"},
       {Bytes{}, kInputPastEnd,
        "input past end: record 1, the IndexHeader with the record counts, is missing (the file "
        "holds 0 bytes)"},
@@ -198,6 +198,29 @@ TEST(ClientIndexTest, DamagedCountsNameRecordOneAndTheField) {
   testing::writeBytes(keys, RecordBuilder(256, ' ').text(0, "     -12").bytes());
   ClientIndex index(keys, IndexKind::kNumber, Access::kReadOnly);
   EXPECT_EQ(testing::failureOf([&] { index.ReadIndexEntry(1); }), kBadRecordNumber);
+}
+
+// An index entry whose record number lies outside the master file is named by its place in the
+// index, which holds the bad value.
+TEST(ClientIndexTest, AnEntryPointingOutsideTheMasterNamesTheIndexRecord) {
+  ScratchDir dir;
+  std::string keys = dir.file("qvclient.key");
+  testing::writeBytes(dir.file("qvclient.dta"), clientBytes({100, "A"}));
+  testing::writeBytes(keys, indexBytes({{testing::mbfDouble(100), 9}}));
+  ClientIndex index(keys, IndexKind::kNumber, Access::kReadOnly);
+  RecordFile master(dir.file("qvclient.dta"), 710, Access::kReadOnly);
+  for (double number : {100.0, 150.0}) {  // a hit and a miss
+    try {
+      SearchClientNumber(index, master, number);
+      ADD_FAILURE() << number;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      EXPECT_EQ(f.subject(), keys);
+      EXPECT_EQ(f.detail(),
+                "damaged data: record 2 entry 1 (slot 1) record number points to record 9, "
+                "outside qvclient.dta (1 record)");
+    }
+  }
 }
 
 TEST(ClientIndexTest, HeaderRewriteKeepsTheOtherBytes) {
@@ -534,6 +557,24 @@ TEST(IndexUpkeepTest, DeletionFindsItsOwnEntryAmongEqualNameKeys) {
   EXPECT_EQ(names.ReadIndexEntry(2).record, 3);
   EXPECT_EQ(names.ReadIndexEntry(2).name, "TAYLOR  ");
   EXPECT_EQ(names.ReadIndexEntry(3).record, 3);
+}
+
+TEST(IndexUpkeepTest, NoEntryGoesOnNamingARemovedClientAmongEqualKeys) {
+  ScratchDir dir;
+  // Four clients in name order, all with the name key "SMITH"; client 2 left the index before,
+  // so client 3's entry stands twice.
+  testing::writeBytes(dir.file("m"), testing::concat({clientBytes({100, "SMITH", 0, 0, 3, 0}),
+                                                      clientBytes({200, "SMITH", 0, 0, 0, 0}),
+                                                      clientBytes({300, "SMITH", 0, 0, 4, 1}),
+                                                      clientBytes({400, "SMITH", 0, 0, 0, 3})}));
+  Bytes smith{'S', 'M', 'I', 'T', 'H', ' ', ' ', ' '};
+  testing::writeBytes(dir.file("n"), indexBytes({{smith, 1}, {smith, 3}, {smith, 3}, {smith, 4}}));
+  ClientIndex names(dir.file("n"), IndexKind::kName, Access::kReadWrite);
+  RecordFile master(dir.file("m"), 710, Access::kReadOnly);
+  EXPECT_TRUE(RemoveIndexEntry(names, master, 3));
+  std::vector<int64_t> records;
+  for (int i = 1; i <= 4; ++i) records.push_back(names.ReadIndexEntry(i).record);
+  EXPECT_EQ(records, (std::vector<int64_t>{1, 4, 4, 4}));
 }
 
 TEST(IndexUpkeepTest, FillRunMovesWhileOutOfOrder) {

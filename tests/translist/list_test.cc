@@ -43,18 +43,6 @@ class TransactionList : public ::testing::Test {
   VirtualTerminal terminal;
 };
 
-// Expected texts are written with a leading line end after R"( for readability.
-std::string text(const char* raw) { return std::string(raw + 1); }
-// Printer-ready output ends its lines with CR LF.
-std::string crlf(const std::string& lines) {
-  std::string out;
-  for (char c : lines) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 TEST_F(TransactionList, DetailListWithSubtotalsTotalsPagesAndDescriptions) {
   Fee f1 = fee(250, "060226", 5, 150, 15000);
   f1.timekeeper = 2;
@@ -759,7 +747,14 @@ TEST_F(TransactionList, ADescriptionPointerOutsideItsFileEndsOnTheErrorScreen) {
   feeList("D", "1", "1");
   std::string screen = dialogScreen(firm, terminal);
   EXPECT_NE(screen.find("ERROR # 63  encountered in LINE # 420"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("qvfdesc1.dta"), std::string::npos) << screen;
+  // The entry that holds the pointer is named, and the file it points into.
+  std::string detail;
+  std::istringstream rows(screen);
+  for (std::string row; std::getline(rows, row);) detail += row;
+  EXPECT_NE(detail.find("/qvfee.dta: damaged data: record 1 FirstDescriptionLine points to "
+                        "record 9, outside qvfdesc1.dta (1 record)"),
+            std::string::npos)
+      << screen;
   EXPECT_NE(screen.find("DEPRESS ANY KEY TO CONTINUE"), std::string::npos) << screen;
 }
 

@@ -22,7 +22,7 @@
 #include "framework/update_unit.h"
 #include "tests/datafiles/fixtures.h"
 #include "tests/support/firm.h"
-#include "tests/tools/mxcheck_run.h"
+#include "tests/support/mxcheck.h"
 
 namespace mx::testing {
 
@@ -159,7 +159,17 @@ struct SimulatedCrash {};
 // random, writes, truncations, renames and deletions that no sync made durable yet.
 class FaultyIo : public UnitIo {
  public:
-  enum class Fault { kNone, kCrash, kTornCrash, kPowerCut, kFailure, kMediaError, kDiskFull };
+  // kDeadDisk: every changing call from the k-th on fails (EIO).
+  enum class Fault {
+    kNone,
+    kCrash,
+    kTornCrash,
+    kPowerCut,
+    kFailure,
+    kMediaError,
+    kDiskFull,
+    kDeadDisk
+  };
   FaultyIo(Fault fault = Fault::kNone, int at = 0) : fault_(fault), at_(at), random_(at) {}
   ~FaultyIo() override {
     for (const Unsynced& u : unsynced_) ::close(u.fd);
@@ -236,6 +246,10 @@ class FaultyIo : public UnitIo {
   }
   // Raises the fault of this call, or returns true for an errno failure.
   bool faultNow() {
+    if (fault_ == Fault::kDeadDisk && changes_ >= at_) {
+      errno = EIO;
+      return true;
+    }
     if (changes_ != at_ || faulted_) return false;
     faulted_ = true;
     switch (fault_) {
@@ -254,6 +268,7 @@ class FaultyIo : public UnitIo {
         errno = EIO;
         return true;
       case Fault::kDiskFull:
+      case Fault::kDeadDisk:
         errno = ENOSPC;
         return true;
     }

@@ -237,6 +237,16 @@ TEST_F(UnitRetryTest, EscapeAtTheRetryPromptOrAFatalFailureRollsTheUnitBack) {
   }
 }
 
+TEST_F(UnitRetryTest, ARollBackThatFailsLeavesTheJournalHotForTheNextStart) {
+  int k = changes / 2;  // among the writes of the data
+  terminal.press({std::string(1, char(settings.keyEscape))});
+  EXPECT_THROW(runWithFault(FaultyIo::Fault::kDeadDisk, k), ReturnedToMenu);
+  EXPECT_NE(firm.read(), before);
+  EXPECT_TRUE(isHotJournal(firm.journal()));
+  EXPECT_EQ(RollBackHotJournals(firm.dir()).size(), 1u);
+  EXPECT_EQ(firm.read(), before);
+}
+
 TEST_F(UnitRetryTest, ARecoverableFailureInTheUnitsLogicRunsItAgainOnAFreshUnit) {
   firm.write(before);
   terminal.press({"x"});
