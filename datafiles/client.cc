@@ -11,7 +11,9 @@ namespace mx::data {
 
 namespace {
 
-constexpr size_t kEntrySize = 16;
+constexpr size_t kEntrySize = IndexBlock::kEntrySize;
+constexpr Field kKey = IndexBlock::entry("Key"), kRecord = IndexBlock::entry("Record");
+constexpr size_t kCountWidth = IndexHeader::field("EntryCount").width;
 
 std::string pointerField(ClientOrder order, bool forward) {
   if (order == ClientOrder::kNumber) return forward ? "NextInNumberOrder" : "PreviousInNumberOrder";
@@ -107,11 +109,7 @@ double highestClientNumber(int clientKeyDigits, int clientKeyDecimals) {
 
 ClientRecord ClientRecord::blank() {
   ClientRecord r(' ');
-  for (size_t offset :
-       {size_t{0}, size_t{403}, size_t{584}, size_t{592}, size_t{600}, size_t{608}, size_t{616},
-        size_t{624}, size_t{632}, size_t{658}, size_t{674}, size_t{682}, size_t{702}}) {
-    r.setMbfDouble(offset, 0);
-  }
+  zeroNumberFields(r, ClientRecord::kFields);
   r.setFeeEntryCount(0);
   r.clearChanges();
   return r;
@@ -165,17 +163,8 @@ int64_t indexSlotOfEntry(int64_t n) {
 }
 
 const char* indexCountName(IndexCount field) {
-  switch (field) {
-    case IndexCount::kEntryCount:
-      return "EntryCount";
-    case IndexCount::kClientRecordCount:
-      return "ClientRecordCount";
-    case IndexCount::kFeeRecordCount:
-      return "FeeRecordCount";
-    case IndexCount::kFeeDescriptionCount:
-      return "FeeDescriptionCount";
-    case IndexCount::kCostRecordCount:
-      return "CostRecordCount";
+  for (const Field& f : IndexHeader::kFields) {
+    if (f.offset == static_cast<size_t>(field)) return f.name.data();  // a literal: terminated
   }
   return "count";
 }
@@ -204,10 +193,10 @@ const IndexHeader& ClientIndex::ReadIndexHeader() {
 
 int64_t IndexHeader::checkedCount(IndexCount field, const std::string& path) const {
   size_t offset = static_cast<size_t>(field);
-  int64_t value = getSignedCount(data() + offset, 8);
+  int64_t value = getSignedCount(data() + offset, kCountWidth);
   if (value < 0) {
     throw corruptData(path, std::string("record 1 ") + indexCountName(field) + " \"" +
-                                textAt(offset, 8) + "\" is negative");
+                                textAt(offset, kCountWidth) + "\" is negative");
   }
   return value;
 }
@@ -249,11 +238,11 @@ IndexEntry ClientIndex::ReadIndexEntry(int64_t n) const {
   file_.readInto(record, block);
   const uint8_t* p = block + kEntrySize * static_cast<size_t>(indexSlotOfEntry(n) - 1);
   if (kind_ == IndexKind::kNumber) {
-    entry.number = decodeMbfDouble(p);
+    entry.number = decodeMbfDouble(p + kKey.offset);
   } else {
-    entry.name = getText(p, 8);
+    entry.name = getText(p + kKey.offset, kKey.width);
   }
-  entry.record = recordNumberFromDouble(decodeMbfDouble(p + 8));
+  entry.record = recordNumberFromDouble(decodeMbfDouble(p + kRecord.offset));
   return entry;
 }
 
@@ -261,11 +250,11 @@ void ClientIndex::WriteIndexEntry(int64_t n, const IndexEntry& entry) {
   if (n < 1) throw Failure(kBadRecordNumber, file_.path(), "index entry " + std::to_string(n));
   uint8_t bytes[kEntrySize];
   if (kind_ == IndexKind::kNumber) {
-    encodeMbfDouble(entry.number, bytes);
+    encodeMbfDouble(entry.number, bytes + kKey.offset);
   } else {
-    putText(bytes, 8, entry.name);
+    putText(bytes + kKey.offset, kKey.width, entry.name);
   }
-  encodeMbfDouble(static_cast<double>(entry.record), bytes + 8);
+  encodeMbfDouble(static_cast<double>(entry.record), bytes + kRecord.offset);
   int64_t record = indexRecordOfEntry(n);
   size_t offset = kEntrySize * static_cast<size_t>(indexSlotOfEntry(n) - 1);
   if (record > file_.recordCount()) {
@@ -423,6 +412,29 @@ void WriteIndexRun(ClientIndex& index, int64_t position, const IndexEntry& entry
   }
 }
 
+namespace {
+
+// The entry written over a client's own when it leaves the index: its next client's, else its
+// previous client's, else its own.
+IndexEntry replacementEntry(const ClientIndex& index, const RecordFile& master, int64_t record,
+                            const ClientRecord& client) {
+  ClientOrder order = index.order();
+  int64_t next = nextClient(client, order);
+  int64_t previous = previousClient(client, order);
+  if (next > 0) {
+    master.checkPointer(next, "record " + std::to_string(record) + " " + pointerField(order, true));
+    return index.entryOf(ReadClient(master, next), next);
+  }
+  if (previous > 0) {
+    master.checkPointer(previous,
+                        "record " + std::to_string(record) + " " + pointerField(order, false));
+    return index.entryOf(ReadClient(master, previous), previous);
+  }
+  return index.entryOf(client, record);
+}
+
+}  // namespace
+
 bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t record,
                       bool exactIndexHit, int64_t hitPosition) {
   int64_t n = index.entryCount();
@@ -430,24 +442,11 @@ bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t reco
   ClientRecord client = ReadClient(master, record);
   ClientOrder order = index.order();
   int64_t next = nextClient(client, order);
-  int64_t previous = previousClient(client, order);
-  bool first = previous == 0;
+  bool first = previousClient(client, order) == 0;
   bool last = next == 0;
   if (!exactIndexHit && !first && !last) return false;
   int64_t position = first ? 1 : (last ? n : hitPosition);
-  IndexEntry entry;
-  bool forward = next > 0;
-  if (next > 0) {
-    master.checkPointer(next, "record " + std::to_string(record) + " " + pointerField(order, true));
-    entry = index.entryOf(ReadClient(master, next), next);
-  } else if (previous > 0) {
-    master.checkPointer(previous,
-                        "record " + std::to_string(record) + " " + pointerField(order, false));
-    entry = index.entryOf(ReadClient(master, previous), previous);
-  } else {
-    entry = index.entryOf(client, record);
-  }
-  WriteIndexRun(index, position, entry, forward);
+  WriteIndexRun(index, position, replacementEntry(index, master, record, client), next > 0);
   return true;
 }
 
@@ -467,7 +466,21 @@ bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t reco
       break;
     }
   }
-  return RemoveIndexEntry(index, master, record, hitPosition > 0, hitPosition);
+  bool wrote = RemoveIndexEntry(index, master, record, hitPosition > 0, hitPosition);
+  // A neighbour that left the index earlier may have left this client's entry twice among equal
+  // keys, where the fill run stops: no entry may go on naming the client.
+  if (hitPosition > 0) {
+    IndexEntry replacement = replacementEntry(index, master, record, client);
+    for (int64_t q = hitPosition; q <= n; ++q) {
+      IndexEntry entry = index.ReadIndexEntry(q);
+      if (entry.record == record) {
+        index.WriteIndexEntry(q, replacement);
+      } else if (index.compareKeys(entry, own) != 0) {
+        break;
+      }
+    }
+  }
+  return wrote;
 }
 
 void InsertIndexEntry(ClientIndex& index, IndexPlace place, const IndexEntry& entry) {

@@ -9,8 +9,10 @@
 namespace mx::data {
 
 bool isSingleField(MonthField field) {
-  return field == MonthField::kBilledHours || field == MonthField::kWorkedBillableHours ||
-         field == MonthField::kWorkedNonBillableHours;
+  for (const Field& f : kMonthBlockFields) {
+    if (f.offset == static_cast<size_t>(field)) return f.encoding == Encoding::kSingle;
+  }
+  return false;
 }
 
 template <size_t Size>

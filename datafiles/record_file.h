@@ -19,6 +19,35 @@
 
 namespace mx::data {
 
+// One field of a record layout: its name (as the layout tables and mxdump name it), its place and
+// its encoding. Each layout declares its fields once, in a table beside its accessors
+// (`static constexpr Field kFields[]`), and the accessors take their offsets from it by name, so
+// that the programs, mxdump and mxcheck share one description of every layout.
+enum class Encoding {
+  kText,       // characters, blank-padded
+  kCharacter,  // one character
+  kDigits,     // decimal digits
+  kCount,      // a count field: digits right-aligned, blanks on the left
+  kDouble,     // 8-byte MBF double
+  kSingle,     // 4-byte MBF single
+};
+struct Field {
+  std::string_view name;
+  size_t offset;
+  size_t width;
+  Encoding encoding;
+};
+
+// The field of `table` named `name`, found while compiling: a name the table does not hold does
+// not compile.
+template <size_t N>
+consteval Field fieldIn(const Field (&table)[N], std::string_view name) {
+  for (const Field& f : table) {
+    if (f.name == name) return f;
+  }
+  throw "no field of that name in the layout table";
+}
+
 // A record's raw bytes with typed accessors at fixed offsets. Setters mark the bytes they change,
 // so that RecordFile::rewrite writes back only the changed fields and every other byte on disk
 // (including bytes written meanwhile by another workstation) survives.
@@ -40,6 +69,7 @@ class FixedRecord {
 
   // Generic field access at an offset, for the fields a layout leaves unnamed (tools, tests).
   std::string textAt(size_t offset, size_t width) const { return getText(at(offset), width); }
+  std::string textAt(const Field& f) const { return textAt(f.offset, f.width); }
   void setTextAt(size_t offset, size_t width, std::string_view text) {
     putText(mark(offset, width), width, text);
   }
@@ -69,6 +99,24 @@ class FixedRecord {
     uint8_t* p = mark(offset, width);
     for (size_t i = 0; i < width; ++i) p[i] = bytes[i];
   }
+
+  // The same accessors by layout field.
+  std::string text(const Field& f) const { return text(f.offset, f.width); }
+  void setText(const Field& f, std::string_view value) { setText(f.offset, f.width, value); }
+  char character(const Field& f) const { return character(f.offset); }
+  void setCharacter(const Field& f, char c) { setCharacter(f.offset, c); }
+  int64_t digits(const Field& f) const { return digits(f.offset, f.width); }
+  void setDigits(const Field& f, int64_t value) { setDigits(f.offset, f.width, value); }
+  int64_t count(const Field& f) const { return count(f.offset, f.width); }
+  void setCount(const Field& f, int64_t value) { setCount(f.offset, f.width, value); }
+  double mbfDouble(const Field& f) const { return mbfDouble(f.offset); }
+  void setMbfDouble(const Field& f, double value) { setMbfDouble(f.offset, value); }
+  double mbfSingle(const Field& f) const { return mbfSingle(f.offset); }
+  void setMbfSingle(const Field& f, double value) { setMbfSingle(f.offset, value); }
+  int64_t pointer(const Field& f) const { return pointer(f.offset); }
+  void setPointer(const Field& f, int64_t record) { setPointer(f.offset, record); }
+  int64_t singlePointer(const Field& f) const { return singlePointer(f.offset); }
+  void setSinglePointer(const Field& f, int64_t record) { setSinglePointer(f.offset, record); }
 
   std::string text(size_t offset, size_t width) const { return getTrimmedText(at(offset), width); }
   void setText(size_t offset, size_t width, std::string_view value) {
@@ -108,6 +156,15 @@ class FixedRecord {
   std::array<uint8_t, Size> bytes_;
   std::bitset<Size> changed_;
 };
+
+// Sets every double and single field of a layout table to 0: the numbers of a blank record.
+template <size_t Size, size_t N>
+void zeroNumberFields(FixedRecord<Size>& record, const Field (&fields)[N]) {
+  for (const Field& f : fields) {
+    if (f.encoding == Encoding::kDouble) record.setDoubleAt(f.offset, 0);
+    if (f.encoding == Encoding::kSingle) record.setSingleAt(f.offset, 0);
+  }
+}
 
 enum class Access { kReadOnly, kReadWrite };
 enum class Creation {

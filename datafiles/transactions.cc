@@ -23,19 +23,22 @@ std::string lastCharacters(const std::string& field, size_t n) {
 std::string archiveDate(const std::string& field) { return field.substr(1, 6); }
 
 // The billing and transaction codes are copied as the archive holds them (characters, not
-// numbers), hence their offsets in the WIP layout.
+// numbers), hence through their fields of the WIP layout.
 template <class Entry>
-void archiveCommon(const ArchiveRecord& record, bool useStatementDate, int decimals,
-                   size_t billingCodeOffset, size_t transactionCodeOffset, Entry& entry) {
+void archiveCommon(const ArchiveRecord& record, bool useStatementDate, int decimals, Entry& entry) {
+  constexpr Field billingCode = Entry::field("BillingCode");
+  constexpr Field transactionCode = Entry::field("TransactionCode");
   entry.setClientNumber(clientNumberFromText(record.clientNumberText(), decimals));
   entry.setEntryDate(
       archiveDate(useStatementDate ? record.statementDateText() : record.transactionDateText()));
-  entry.setTextAt(billingCodeOffset, 1, std::string(1, lastCharacter(record.billingCodeText())));
+  entry.setTextAt(billingCode.offset, billingCode.width,
+                  std::string(1, lastCharacter(record.billingCodeText())));
   entry.setRateCode(lastCharacter(record.rateCodeText()));
   entry.setEntryType(lastCharacter(record.entryTypeText()));
   entry.setTaxCode(lastCharacter(record.taxCodeText()));
   entry.setSourceCode(lastCharacter(record.sourceCodeText()));
-  entry.setTextAt(transactionCodeOffset, 3, lastCharacters(record.transactionCodeText(), 3));
+  entry.setTextAt(transactionCode.offset, transactionCode.width,
+                  lastCharacters(record.transactionCodeText(), transactionCode.width));
   entry.setAmount(std::floor(parseDecimal(record.amountText()) * 100 + 0.5));
   entry.setHoldStatus('A');
   entry.setFirstDescriptionLine(0);
@@ -56,16 +59,14 @@ void linkAfter(RecordFile& file, int64_t tail, int64_t record) {
 
 FeeEntry FeeEntry::blank() {
   FeeEntry e(' ');
-  for (size_t offset : {0, 23, 31, 41, 52, 60}) e.setMbfDouble(offset, 0);
-  e.setMbfSingle(68, 0);
+  zeroNumberFields(e, FeeEntry::kFields);
   e.clearChanges();
   return e;
 }
 
 CostEntry CostEntry::blank() {
   CostEntry e(' ');
-  for (size_t offset : {0, 20, 30, 38}) e.setMbfDouble(offset, 0);
-  e.setMbfSingle(46, 0);
+  zeroNumberFields(e, CostEntry::kFields);
   e.clearChanges();
   return e;
 }
@@ -80,8 +81,15 @@ DescriptionLine DescriptionLine::blank() {
 FeeEntry readFeeEntry(const RecordFile& fee, int64_t n) { return fee.read<FeeEntry>(n); }
 CostEntry readCostEntry(const RecordFile& cost, int64_t n) { return cost.read<CostEntry>(n); }
 
-int64_t entryDateKey(const FeeEntry& entry) { return dateKey(entry.entryDate()); }
-int64_t entryDateKey(const CostEntry& entry) { return dateKey(entry.entryDate()); }
+// The date read where it lies (no text copy): whole-file passes take it for every entry.
+int64_t entryDateKey(const FeeEntry& entry) {
+  return dateKey(std::string_view(
+      reinterpret_cast<const char*>(entry.data()) + FeeEntry::field("EntryDate").offset, 6));
+}
+int64_t entryDateKey(const CostEntry& entry) {
+  return dateKey(std::string_view(
+      reinterpret_cast<const char*>(entry.data()) + CostEntry::field("EntryDate").offset, 6));
+}
 
 std::string formatClientNumber(double value, int decimals) {
   double magnitude = std::fabs(value);
@@ -179,8 +187,9 @@ int64_t readArchiveCount(const RecordFile& archive) {
   ArchiveRecord header = archive.read<ArchiveRecord>(1);
   int64_t count = getSignedCount(header.data(), 8);
   if (count < 0) {
-    throw corruptData(archive.path(),
-                      "record 1 archive count \"" + header.textAt(0, 8) + "\" is negative");
+    throw corruptData(archive.path(), "record 1 archive count \"" +
+                                          header.textAt(ArchiveRecord::kHeaderFields[0]) +
+                                          "\" is negative");
   }
   if (count > held - 1) {
     throw Failure(kInputPastEnd, archive.path(),
@@ -197,10 +206,12 @@ ArchiveRecord readArchiveRecord(const RecordFile& archive, int64_t n) {
 
 void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int decimals,
                     FeeEntry& entry) {
-  archiveCommon(record, useStatementDate, decimals, 17, 19, entry);
+  archiveCommon(record, useStatementDate, decimals, entry);
   int64_t timekeeper = parseLeadingDigits(record.timekeeperText()) % 1000;
   entry.setTimekeeperNumber(timekeeper);
-  entry.setTextAt(49, 3, lastCharacters(record.categoryText(), 3));
+  constexpr Field category = FeeEntry::field("CategoryNumber");
+  entry.setTextAt(category.offset, category.width,
+                  lastCharacters(record.categoryText(), category.width));
   entry.setHours(parseDecimal(record.hoursText()) * 100);
   entry.setHourlyRate(parseDecimal(record.rateText()) * 100);
   entry.setDeletedFlag(' ');
@@ -208,7 +219,7 @@ void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int deci
 
 void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int decimals,
                     CostEntry& entry) {
-  archiveCommon(record, useStatementDate, decimals, 14, 16, entry);
+  archiveCommon(record, useStatementDate, decimals, entry);
   entry.setStatementNumber(lastCharacters(record.statementNumberText(), 4));
   entry.setCostKind(lastCharacter(record.costKindText()));
   entry.setDeletedFlag(' ');

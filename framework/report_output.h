@@ -219,6 +219,9 @@ class ReportOutput {
   void EndLine();
   void SendControl(std::string_view text);
   void NewPage();
+  // Looks for KeyEscape typed during the report: it pauses, and a second Escape sets escaped().
+  // Cheap enough for every record of a long scan: the terminal decides how often it really asks
+  // the keyboard.
   void PollInterrupt();
   // The pause prompt with this report's destination and display setting.
   bool PauseForKey();

@@ -19,10 +19,6 @@ namespace mx::translist {
 
 namespace {
 
-// Escape is looked for at the first record of a pass and then every this many records: polling
-// a real keyboard costs a system call, and the user sees no difference.
-constexpr int64_t kPollInterval = 32;
-
 // The separator over a figure: as many characters as the figure in hundredths has with its sign
 // position, at least 4.
 // The separator is a view of `buffer` (at least 41 bytes).
@@ -202,6 +198,7 @@ class ListRun {
         out_(output),
         o_(options),
         decimals_(shell.constants().clientKeyDecimals),
+        selection_(options),
         sort_(files_.sortWork, trap_, location::kWriteSortRun, location::kReadSortRun,
               VariablePayloads(sortShape)),
         line_(output) {}
@@ -280,7 +277,6 @@ class ListRun {
 
   // ---- Selection pass ----
 
-  bool PollDue(int64_t n) { return n == 1 || n % kPollInterval == 0; }
 
   bool WantLines() const { return o_.detail() && o_.printDescriptions == 'Y'; }
 
@@ -307,18 +303,24 @@ class ListRun {
       while (reader.next()) {
         ++result_.scanned;
         progress_.Processed(result_.scanned);
-        if (PollDue(result_.scanned)) {
-          out_.PollInterrupt();
-          if (out_.escaped()) break;
-        }
+        out_.PollInterrupt();
+        if (out_.escaped()) break;
         if (o_.fee()) {
           data::checkFeeFigures(reader.data(), wip_.path(), reader.recordNumber());
         } else {
           data::checkCostFigures(reader.data(), wip_.path(), reader.recordNumber());
         }
-        ListEntry e = o_.fee() ? toListEntry(reader.record<data::FeeEntry>(), false)
-                               : toListEntry(reader.record<data::CostEntry>(), false);
-        if (!selectsWipEntry(e, o_)) continue;
+        // The tests run on the record's bytes; only a selected entry is decoded.
+        ListEntry e;
+        if (o_.fee()) {
+          data::FeeEntry f = reader.record<data::FeeEntry>();
+          if (!selection_.Wip(WipRecordFields<data::FeeEntry>{f})) continue;
+          e = toListEntry(f, false);
+        } else {
+          data::CostEntry c = reader.record<data::CostEntry>();
+          if (!selection_.Wip(WipRecordFields<data::CostEntry>{c})) continue;
+          e = toListEntry(c, false);
+        }
         payload_.assign(reinterpret_cast<const char*>(reader.data()), wip_.recordSize());
         if (WantLines() && e.firstDescriptionLine == 0) {
           payload_ += kStandardDescription;
@@ -342,15 +344,11 @@ class ListRun {
     if (o_.readsArchive() && archiveCount_ > 0 && !out_.escaped()) {
       trap_.at(location::kSelectArchive);
       data::SequentialReader reader(archive_, 2, archiveCount_ + 1);
-      int64_t n = 0;
       while (reader.next()) {
         ++result_.scanned;
-        ++n;
         progress_.Processed(result_.scanned);
-        if (PollDue(n)) {
-          out_.PollInterrupt();
-          if (out_.escaped()) break;
-        }
+        out_.PollInterrupt();
+        if (out_.escaped()) break;
         data::ArchiveRecord record = reader.record<data::ArchiveRecord>();
         if (record.isDescription()) {
           // A line of the entry before it (lines before the first entry belong to none).
@@ -364,7 +362,7 @@ class ListRun {
         }
         TakePendingArchive();
         ListEntry e = ArchiveEntry(record, o_.statementDates());
-        if (!selectsArchiveEntry(e, o_)) continue;
+        if (!selection_.Common(ListEntryFields{e})) continue;
         pendingArchive_ = true;
         pendingKey_ = sortEntryOf(e, o_, kArchiveFile, reader.recordNumber());
         payload_.assign(reinterpret_cast<const char*>(record.data()), 77);
@@ -469,14 +467,10 @@ class ListRun {
     bool first = true;
     double k1 = 0;
     int64_t s = 0;
-    int64_t n = 0;
     while (sort_.Next(sorted, payload)) {
       SortEntry key = ListSortKeys::EntryOf(sorted);
-      ++n;
-      if (PollDue(n)) {
-        out_.PollInterrupt();
-        if (out_.escaped()) return;
-      }
+      out_.PollInterrupt();
+      if (out_.escaped()) return;
       SortKey2Parts parts = splitSortKey2(key.key2);
       if (first) {
         k1 = key.key1;
@@ -831,6 +825,7 @@ class ListRun {
   ReportOutput& out_;
   const ListOptions& o_;
   int decimals_;
+  EntrySelection selection_;
   ExternalSort<ListSortKeys> sort_;
   ListRunResult result_;
 

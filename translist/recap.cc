@@ -180,10 +180,8 @@ class RecapRun {
       while (reader.next()) {
         ++processed;
         progress_.Processed(processed);
-        if (processed == 1 || processed % 32 == 0) {
-          out_.PollInterrupt();
-          if (out_.escaped()) break;
-        }
+        out_.PollInterrupt();
+        if (out_.escaped()) break;
         data::checkFeeFigures(reader.data(), fee_.path(), reader.recordNumber());
         const data::FeeEntry e = reader.record<data::FeeEntry>();
         if (e.deletedFlag() == 'Y') continue;

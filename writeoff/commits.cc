@@ -96,8 +96,9 @@ void WriteVerification(WorkingFiles& files, const WriteOffTerms& terms,
   data::WriteVerificationRecord(files.verification(), record);
 }
 
-void AllocateWriteOff(WorkingFiles& files, const ClientRecord& client,
-                      const CategoryAmounts& amounts, int monthIndex) {
+void AllocateWriteOff(WorkingFiles& files, const WriteOffTerms& terms, const ClientRecord& client,
+                      const CategoryAmounts& amounts) {
+  const int monthIndex = terms.monthIndex;
   const double fees = amounts[indexOf(DueCategory::kFees)];
   // A client without a category (0) has no category history record: the fees still go to
   // the timekeepers below.
@@ -107,6 +108,12 @@ void AllocateWriteOff(WorkingFiles& files, const ClientRecord& client,
   data::RecordFile& allocation = files.allocation();
   std::map<int64_t, Slot> timekeepers;  // ascending timekeeper number
   std::map<std::string, Slot> categories;
+  // The stored head p designates record p + 1.
+  if (client.allocationHead() != 0) {
+    allocation.checkPointer(
+        client.allocationHead() + 1,
+        "the client's AllocationHead " + std::to_string(client.allocationHead()));
+  }
   double sum = 0;          // S: the open amounts of every timekeeper record
   double positiveSum = 0;  // the positive ones alone
   for (int64_t n : data::allocationChain(allocation, client.allocationHead())) {
@@ -154,7 +161,7 @@ void AllocateWriteOff(WorkingFiles& files, const ClientRecord& client,
 EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms& terms) {
   EntireBalanceResult result;
   ClientRecord client = data::ReadClient(files.master(), terms.clientRecord);
-  result.summary = ComputeClientSummary(files, client, terms.noun);
+  result.summary = ComputeClientSummary(files, terms.clientRecord, client, terms.noun);
   if (client.isDeleted() || result.summary.blocked()) return result;
   result.amounts = result.summary.writable;
   ZeroWritableDues(files.ledger(), client.ledgerHead());
@@ -162,7 +169,7 @@ EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms
   entire.statementNumber = 0;
   AppendWriteOffEntries(files, client, entire, result.amounts);
   WriteVerification(files, entire, result.amounts);
-  AllocateWriteOff(files, client, result.amounts, terms.monthIndex);
+  AllocateWriteOff(files, entire, client, result.amounts);
   result.written = true;
   return result;
 }
@@ -195,7 +202,10 @@ bool DeleteClient(WorkingFiles& files, int64_t clientRecord) {
   client.setNextInNameOrder(0);
   client.setPreviousInNameOrder(0);
   if (onlyClient) {
-    keyIndex.header().setAllCountsZero();
+    // The lists are empty, and so are the indexes. The record counts stay: the files still hold
+    // the records (this client's, which its verification records name), and a count set back to
+    // 0 would have the next client or entry written over them.
+    keyIndex.header().setEntryCount(0);
     keyIndex.WriteIndexHeader();
     nameIndex.header().setEntryCount(0);
     nameIndex.WriteIndexHeader();

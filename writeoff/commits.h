@@ -49,8 +49,8 @@ void WriteVerification(WorkingFiles& files, const WriteOffTerms& terms,
 // timekeepers in proportion to their open amounts (each share cut to the timekeeper's open
 // amount and to what remains), with the timekeeper history; the other six amounts to the
 // records "CE", "CA", "FC", "FT", "ET", "AT"; and the fees to the category history.
-void AllocateWriteOff(WorkingFiles& files, const data::ClientRecord& client,
-                      const CategoryAmounts& amounts, int monthIndex);
+void AllocateWriteOff(WorkingFiles& files, const WriteOffTerms& terms,
+                      const data::ClientRecord& client, const CategoryAmounts& amounts);
 
 // BillingFrequency "I". False (nothing written) when the client has been deleted meanwhile.
 bool MakeClientInactive(WorkingFiles& files, int64_t clientRecord);

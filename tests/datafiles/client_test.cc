@@ -569,6 +569,24 @@ TEST(IndexUpkeepTest, DeletionFindsItsOwnEntryAmongEqualNameKeys) {
   EXPECT_EQ(names.ReadIndexEntry(3).record, 3);
 }
 
+TEST(IndexUpkeepTest, NoEntryGoesOnNamingARemovedClientAmongEqualKeys) {
+  ScratchDir dir;
+  // Four clients in name order, all with the name key "SMITH"; client 2 left the index before,
+  // so client 3's entry stands twice.
+  testing::writeBytes(dir.file("m"), testing::concat({clientBytes({100, "SMITH", 0, 0, 3, 0}),
+                                                      clientBytes({200, "SMITH", 0, 0, 0, 0}),
+                                                      clientBytes({300, "SMITH", 0, 0, 4, 1}),
+                                                      clientBytes({400, "SMITH", 0, 0, 0, 3})}));
+  Bytes smith{'S', 'M', 'I', 'T', 'H', ' ', ' ', ' '};
+  testing::writeBytes(dir.file("n"), indexBytes({{smith, 1}, {smith, 3}, {smith, 3}, {smith, 4}}));
+  ClientIndex names(dir.file("n"), IndexKind::kName, Access::kReadWrite);
+  RecordFile master(dir.file("m"), 710, Access::kReadOnly);
+  EXPECT_TRUE(RemoveIndexEntry(names, master, 3));
+  std::vector<int64_t> records;
+  for (int i = 1; i <= 4; ++i) records.push_back(names.ReadIndexEntry(i).record);
+  EXPECT_EQ(records, (std::vector<int64_t>{1, 4, 4, 4}));
+}
+
 TEST(IndexUpkeepTest, FillRunMovesWhileOutOfOrder) {
   ScratchDir dir;
   std::vector<std::pair<Bytes, int64_t>> entries;

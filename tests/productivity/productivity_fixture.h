@@ -15,6 +15,7 @@
 #include "productivity/program.h"
 #include "tests/support/firm.h"
 #include "tests/support/program_harness.h"
+#include "tests/support/report_text.h"
 
 namespace mx::productivity::testing {
 
@@ -22,6 +23,9 @@ using fixture::Block;
 using fixture::Bytes;
 using fixture::Fee;
 using fixture::History;
+using fixture::linesOf;
+using fixture::lineStarting;
+using fixture::placed;
 using fixture::RecordBuilder;
 using fixture::RecordingTerminal;
 

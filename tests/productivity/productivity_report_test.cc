@@ -46,37 +46,6 @@ std::string readable(std::string text) {
   return out;
 }
 
-// A line laid out by hand: each text starting at its column.
-std::string placed(std::initializer_list<std::pair<int, std::string>> items) {
-  std::string line;
-  for (const auto& [column, text] : items) {
-    line.resize(static_cast<size_t>(column - 1), ' ');
-    line += text;
-  }
-  return line;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The first line that starts with `prefix`, after the first line that starts with `after`.
-std::string lineStarting(const std::vector<std::string>& lines, const std::string& prefix,
-                         const std::string& after = "") {
-  bool seen = after.empty();
-  for (const std::string& line : lines) {
-    if (!seen) {
-      seen = line.rfind(after, 0) == 0;
-      continue;
-    }
-    if (line.rfind(prefix, 0) == 0) return line;
-  }
-  return "(no line " + prefix + ")";
-}
-
 class ReportByTimekeeper : public ProductivityTest {
  protected:
   // Fiscal year from July; the period log says March 2026, so the fiscal year runs from July
@@ -451,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(ReportByTimekeeper, TheProgramRunsOnScriptedKeys) {
-  std::ofstream(path("firm.ini")) << formatSettings(settings);
+  firm.writeSettingsFile("firm.ini");
   std::ofstream(path("keys")) << "s<ENTER><ENTER>n<ENTER><ENTER><ENTER>\n"
                               << "<ENTER>3<ENTER><ENTER><ENTER><ENTER><ENTER><ENTER><ENTER>"
                               << "<ENTER><ENTER>y<ENTER><ENTER>\n";

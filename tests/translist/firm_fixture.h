@@ -13,6 +13,7 @@
 #include "framework/virtual_terminal.h"
 #include "tests/support/firm.h"
 #include "tests/support/program_harness.h"
+#include "tests/support/report_text.h"
 #include "translist/translist.h"
 
 namespace mx::translist::testing {
@@ -20,8 +21,10 @@ namespace mx::translist::testing {
 using fixture::ArchiveEntry;
 using fixture::Bytes;
 using fixture::Cost;
+using fixture::crlf;
 using fixture::Fee;
 using fixture::mbfDouble;
+using fixture::text;
 
 // The shared test firm with the harness that runs MXTLIST on it and reads the saved report.
 class FirmFixture : public fixture::Firm {

@@ -43,18 +43,6 @@ class TransactionList : public ::testing::Test {
   VirtualTerminal terminal;
 };
 
-// Expected texts are written with a leading line end after R"( for readability.
-std::string text(const char* raw) { return std::string(raw + 1); }
-// Printer-ready output ends its lines with CR LF.
-std::string crlf(const std::string& lines) {
-  std::string out;
-  for (char c : lines) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 TEST_F(TransactionList, DetailListWithSubtotalsTotalsPagesAndDescriptions) {
   Fee f1 = fee(250, "060226", 5, 150, 15000);
   f1.timekeeper = 2;

@@ -22,7 +22,7 @@
 #include "framework/update_unit.h"
 #include "tests/datafiles/fixtures.h"
 #include "tests/support/firm.h"
-#include "tests/tools/mxcheck_run.h"
+#include "tests/support/mxcheck.h"
 
 namespace mx::testing {
 

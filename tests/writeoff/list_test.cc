@@ -7,32 +7,33 @@
 namespace mx::writeoff::testing {
 namespace {
 
-VerificationRow row(int64_t clientRecord, const std::string& date, int statement, Seven amounts) {
-  VerificationRow r;
-  r.clientRecord = clientRecord;
-  r.date = date;
-  r.statement = statement;
-  r.amounts = amounts;
-  return r;
+fixture::WriteOffVerification row(int64_t client, const std::string& date, int statement, Seven a) {
+  return {.client = client,
+          .date = date,
+          .fees = a[0],
+          .expenses = a[1],
+          .advances = a[2],
+          .financeCharge = a[3],
+          .feeTax = a[4],
+          .expenseTax = a[5],
+          .advanceTax = a[6],
+          .statement = statement};
 }
 
 class VerificationList : public ::testing::Test {
  protected:
   void SetUp() override {
-    firm.clients = {ClientRow(100, "BAKER LTD", "RE BAKER"),
-                    ClientRow(123456, "LONG NUMBER LLP", "")};
-    firm.verification = {row(1, "061526", 0, {10000, 3000, 0, 0, 500, 0, 0}),
-                         row(2, "061026", 12, {1000, 0, 0, 0, 50, 0, 0}),
-                         row(1, "061126", 0, {0, 0, 2500, 125, 0, 0, 0}),
-                         row(2, "061226", 3, {0, 700, 0, 0, 0, 35, 99})};
+    firm.clients = {{.number = 100, .name = "BAKER LTD", .re = "RE BAKER"},
+                    {.number = 123456, .name = "LONG NUMBER LLP"}};
+    firm.writeOffVerification = {row(100, "061526", 0, {10000, 3000, 0, 0, 500, 0, 0}),
+                                 row(123456, "061026", 12, {1000, 0, 0, 0, 50, 0, 0}),
+                                 row(100, "061126", 0, {0, 0, 2500, 125, 0, 0, 0}),
+                                 row(123456, "061226", 3, {0, 700, 0, 0, 0, 35, 99})};
   }
   void endRun() { terminal.press({keys::kEscape, keys::kEnter}); }
-  std::string report() {
-    Bytes b = firm.bytes("REPORT07.TXT");
-    return std::string(b.begin(), b.end());
-  }
+  std::string report() { return firm.readText("REPORT07.TXT"); }
 
-  WriteOffFirm firm;
+  Firm firm;
   VirtualTerminal terminal;
 };
 
@@ -45,7 +46,7 @@ TEST_F(VerificationList, EightyColumnsToAFileWithPagesOfTwentyLines) {
   firm.write();
   endRun();
   answer(terminal, {"S", "", "N", "N", "Y", "", "N"});  // file, no form feed; OK; keep the file
-  firm.run(terminal);
+  run(firm, terminal);
   EXPECT_EQ(report(), text(R"(
 MIRVALEX CLIENT WRITE OFF VERIFICATION LIST: 06/15/26                PAGE: 1
 
@@ -85,12 +86,12 @@ TEST_F(VerificationList, HundredThirtyTwoColumnsPrinterReadyWithTheTerminalLine)
   firm.settings.terminalCount = 2;
   firm.settings.printerCompressedCodes = "\x1b\x0f";
   firm.settings.printerNormalCodes = "\x12";
-  firm.verification.resize(2);
+  firm.writeOffVerification.resize(2);
   firm.write();
   endRun();
   // File with form feeds: the 132-column question is asked, its default Y; then delete the file.
   answer(terminal, {"S", "", "Y", "N", "Y", "", "", ""});
-  firm.run(terminal);
+  run(firm, terminal);
   std::string crlf = text(R"(
 MIRVALEX CLIENT WRITE OFF VERIFICATION LIST: 06/15/26                                                    PAGE: 1
                                                   TERMINAL #: 07
@@ -114,11 +115,11 @@ TOTALS:               110.00       30.00                                5.50    
 }
 
 TEST_F(VerificationList, WithoutHeadingsNoHeadingLinesAndNoTotals) {
-  firm.verification.resize(1);
+  firm.writeOffVerification.resize(1);
   firm.write();
   endRun();
   answer(terminal, {"S", "", "N", "N", "N", "", "N"});
-  firm.run(terminal);
+  run(firm, terminal);
   EXPECT_EQ(report(), text(R"(
         1.00 BAKER LTD
          RE: RE BAKER
@@ -133,7 +134,7 @@ TEST_F(VerificationList, EscapeInTheDialogSkipsTheDeleteQuestionWhenTheOptionIsN
   firm.write();
   endRun();
   terminal.press({keys::kEscape});
-  firm.run(terminal);
+  run(firm, terminal);
   EXPECT_EQ(terminal.keysLeft(), 0u);
   EXPECT_TRUE(std::filesystem::exists(firm.path("qvover07.dta")));
 
@@ -143,7 +144,7 @@ TEST_F(VerificationList, EscapeInTheDialogSkipsTheDeleteQuestionWhenTheOptionIsN
   again.press({keys::kEscape, keys::kEnter, keys::kEscape});
   again.press({keys::kEnter});  // no default: asked again
   answer(again, {"N"});
-  firm.run(again);
+  run(firm, again);
   EXPECT_TRUE(std::filesystem::exists(firm.path("qvover07.dta")));
 }
 
