@@ -241,12 +241,15 @@ void markClientRecordsDeleted(const ClientChainFiles& files, const ClientRecord&
 
 void writeClientNumberInChains(const ClientChainFiles& files, const ClientRecord& client,
                                double number) {
+  // A transferred entry keeps the number of the client it left.
   if (files.fee) {
-    for (int64_t n : clientChain(*files.fee, client.feeHead())) writeNumber(*files.fee, n, number);
+    for (int64_t n : clientChain(*files.fee, client.feeHead())) {
+      if (!isTransferred(files.fee->read<FeeEntry>(n))) writeNumber(*files.fee, n, number);
+    }
   }
   if (files.cost) {
     for (int64_t n : clientChain(*files.cost, client.costHead())) {
-      writeNumber(*files.cost, n, number);
+      if (!isTransferred(files.cost->read<CostEntry>(n))) writeNumber(*files.cost, n, number);
     }
   }
   if (files.allocation) {
