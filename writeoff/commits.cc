@@ -222,11 +222,11 @@ StatementResult CommitStatement(WorkingFiles& files, const WriteOffTerms& terms,
   }
   ledger.rewrite(writeOff.statementRecord, statement);
 
-  WriteOffTerms terms2 = terms;
-  terms2.statementNumber = static_cast<int>(statement.statementNumber());
-  AppendWriteOffEntries(files, client, terms2, writeOff.amounts);
-  WriteVerification(files, terms2, writeOff.amounts);
-  AllocateWriteOff(files, terms2, client, writeOff.amounts);
+  WriteOffTerms onStatement = terms;
+  onStatement.statementNumber = static_cast<int>(statement.statementNumber());
+  AppendWriteOffEntries(files, client, onStatement, writeOff.amounts);
+  WriteVerification(files, onStatement, writeOff.amounts);
+  AllocateWriteOff(files, onStatement, client, writeOff.amounts);
 
   // A single line that is the code's own first line is what the code shows by itself.
   const std::vector<std::string>& lines = writeOff.lines;

@@ -37,9 +37,9 @@ EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms
 
 // A statement write-off as the screens left it.
 struct StatementWriteOff {
-  int64_t statementRecord = 0;  // the statement's ledger record
-  CategoryAmounts amounts{};    // cents, in category order
-  int transactionCode = 0;      // the description-only code of the fee entry
+  int64_t statementRecord = 0;     // the statement's ledger record
+  CategoryAmounts amounts{};       // cents, in category order
+  int transactionCode = 0;         // the description-only code of the fee entry
   std::vector<std::string> lines;  // description lines 1 to n (n: the last that is not blank)
   std::string codeFirstLine;       // the code's own first line, as loaded
 };

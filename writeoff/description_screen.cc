@@ -48,7 +48,8 @@ int typedCode(WorkingFiles& files, const std::string& text, bool& abbreviation) 
   if (!abbreviation) return static_cast<int>(numericValue(text));
   std::string key = padded(text.substr(0, 3), 3);
   for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return static_cast<int>(data::findCodeByAbbreviation(files.transactionCodeKey(), key).value_or(0));
+  return static_cast<int>(
+      data::findCodeByAbbreviation(files.transactionCodeKey(), key).value_or(0));
 }
 
 // F4 goes up while the number is at most the highest code, F3 down while it is at least 1.
@@ -309,7 +310,8 @@ size_t DescriptionScreen::InsertDescription(int code, size_t line, int cursor) {
     c += word.size();
   }
   // The rest of the line up to its 49th character is blanked; the 50th is never written.
-  if (c < static_cast<size_t>(kLineWidth - 1)) text.replace(c, kLineWidth - 1 - c, kLineWidth - 1 - c, ' ');
+  if (c < static_cast<size_t>(kLineWidth - 1))
+    text.replace(c, kLineWidth - 1 - c, kLineWidth - 1 - c, ' ');
   lines_.SetValue(line, text);
   for (size_t k = first; k <= line; ++k) lines_.Show(k);
   lines_.CarryCursor(static_cast<int>(c));

@@ -33,7 +33,8 @@ const EntryScreen kDescriptionScreen{13,
 void ShowLabels(Screen& screen, const EntryScreen& entryScreen) {
   for (int k = 0; k < entryScreen.fieldCount; ++k) {
     const EntryField& field = entryScreen.fields[static_cast<size_t>(k)];
-    if (field.labelPosition != 0) screen.PrintAt(field.labelPosition, std::string(field.label) + ":");
+    if (field.labelPosition != 0)
+      screen.PrintAt(field.labelPosition, std::string(field.label) + ":");
   }
 }
 

@@ -25,9 +25,7 @@ constexpr int kProgressColumn = 30;
 constexpr int kDueColumn = 32;
 constexpr int kNewDueColumn = 58;
 
-int rowOf(size_t category) {
-  return kAmountsScreen.fields[category].inputPosition / 100 * 100;
-}
+int rowOf(size_t category) { return kAmountsScreen.fields[category].inputPosition / 100 * 100; }
 
 }  // namespace
 

@@ -175,8 +175,8 @@ StatementPath::Step StatementPath::AskStatementNumber() {
   std::optional<FoundStatement> found;
   if (r.untouched && statement_.loaded() && statement_.number() == number) {
     // Enter on the number of the statement shown (one browsed to, say) takes that statement.
-    found = FoundStatement{statement_.record(),
-                           ledger.read<data::LedgerRecord>(statement_.record())};
+    found =
+        FoundStatement{statement_.record(), ledger.read<data::LedgerRecord>(statement_.record())};
   } else {
     found = FindStatement(ledger, run_.client.ledgerHead(), number);
   }
@@ -245,8 +245,7 @@ StatementPath::Step StatementPath::ConfirmAmounts() {
 }
 
 StatementPath::Step StatementPath::Describe() {
-  if (description_.Run(statement_) == DescriptionScreen::Outcome::kConfirmed)
-    return Step::kCommit;
+  if (description_.Run(statement_) == DescriptionScreen::Outcome::kConfirmed) return Step::kCommit;
   DrawAmountsScreen();  // the amounts as entered
   return Step::kAmounts;
 }

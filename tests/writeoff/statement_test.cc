@@ -20,19 +20,21 @@ class StatementPath : public ::testing::Test {
   void SetUp() override {
     firm.clients = {{.number = 500, .name = "OTHER CLIENT", .re = "RE OTHER"},
                     {.number = 100, .name = "BAKER LTD", .re = "RE BAKER", .category = 2}};
-    firm.ledger = {statement(500, 1, only(0, 900), only(0, 900)),
-                   statement(100, 1, {10000, 3000, 0, 0, 500, 0, 0}, {10000, 3000, 0, 0, 500, 0, 0}),
-                   payment(100, 'R', 500, 0),
-                   statement(100, 2, only(1, 4000), only(1, 4000))};
-    firm.codes = {
-        {.number = 2, .type = '1', .abbreviation = "FEE", .description = {"FEES"}},
-        {.number = 3, .type = '4', .abbreviation = "WO", .description = {"WRITTEN OFF AS UNCOLLECTIBLE"}},
-        {.number = 5, .type = '1', .description = {"COSTS"}},
-        {.number = 6,
-         .type = '4',
-         .abbreviation = "BAL",
-         .description = {"BALANCE WRITTEN OFF PER", "AGREEMENT OF"},
-         .fillIns = {48, 13}}};
+    firm.ledger = {
+        statement(500, 1, only(0, 900), only(0, 900)),
+        statement(100, 1, {10000, 3000, 0, 0, 500, 0, 0}, {10000, 3000, 0, 0, 500, 0, 0}),
+        payment(100, 'R', 500, 0), statement(100, 2, only(1, 4000), only(1, 4000))};
+    firm.codes = {{.number = 2, .type = '1', .abbreviation = "FEE", .description = {"FEES"}},
+                  {.number = 3,
+                   .type = '4',
+                   .abbreviation = "WO",
+                   .description = {"WRITTEN OFF AS UNCOLLECTIBLE"}},
+                  {.number = 5, .type = '1', .description = {"COSTS"}},
+                  {.number = 6,
+                   .type = '4',
+                   .abbreviation = "BAL",
+                   .description = {"BALANCE WRITTEN OFF PER", "AGREEMENT OF"},
+                   .fillIns = {48, 13}}};
   }
   // Client 1.00, the statement path, the write-off date offered.
   void toStatementNumber() { answer(terminal, {"1", "N", ""}); }
@@ -109,7 +111,9 @@ TEST_F(StatementPath, TheCommitWritesEveryRecordByteForByte) {
 
   // Fees 33.33 over open amounts 60.00 and 40.00: 20.00 and 13.33, with their history; the
   // expenses and fee tax to their records.
-  auto writtenOff = [&](size_t row) { return field(firm, "qvpymt.dta", allocationRecord(row), 99, 8); };
+  auto writtenOff = [&](size_t row) {
+    return field(firm, "qvpymt.dta", allocationRecord(row), 99, 8);
+  };
   EXPECT_EQ(writtenOff(0), mbfDouble(2000));
   EXPECT_EQ(writtenOff(1), mbfDouble(1333));
   EXPECT_EQ(writtenOff(2), mbfDouble(3000));
@@ -172,8 +176,10 @@ TEST_F(StatementPath, DescriptionRecordsFollowTheLines) {
     for (size_t k = 0; k < c.stored.size(); ++k) {
       // Written from the last line back: line k + 1 is record n - k.
       int64_t n = int64_t(c.stored.size() - k);
-      EXPECT_EQ(slice(lines, kDescription, n, 0, 50), RecordBuilder(50).text(0, c.stored[k]).bytes());
-      EXPECT_EQ(slice(lines, kDescription, n, 50, 8), mbfDouble(k + 1 < c.stored.size() ? n - 1 : 0));
+      EXPECT_EQ(slice(lines, kDescription, n, 0, 50),
+                RecordBuilder(50).text(0, c.stored[k]).bytes());
+      EXPECT_EQ(slice(lines, kDescription, n, 50, 8),
+                mbfDouble(k + 1 < c.stored.size() ? n - 1 : 0));
     }
     EXPECT_EQ(field(f, "qvfee.dta", 1, 60, 8), mbfDouble(int64_t(c.stored.size())));
     EXPECT_EQ(field(f, "qvclient.key", 1, 24, 8), asBytes(count8(int64_t(c.stored.size()))));
@@ -189,10 +195,16 @@ TEST_F(StatementPath, FindingAndBrowsingStatements) {
     std::string number, message;
     std::string feesRow;  // "" when no statement is shown
   };
-  const std::string statement1 = line(
-      {{8, "FEES:"}, {19, "     100.00"}, {32, "     100.00"}, {45, "     100.00"}, {58, "       0.00"}});
-  const std::string statement2 = line(
-      {{8, "FEES:"}, {19, "       0.00"}, {32, "       0.00"}, {45, "       0.00"}, {58, "       0.00"}});
+  const std::string statement1 = line({{8, "FEES:"},
+                                       {19, "     100.00"},
+                                       {32, "     100.00"},
+                                       {45, "     100.00"},
+                                       {58, "       0.00"}});
+  const std::string statement2 = line({{8, "FEES:"},
+                                       {19, "       0.00"},
+                                       {32, "       0.00"},
+                                       {45, "       0.00"},
+                                       {58, "       0.00"}});
   const std::vector<Case> cases = {
       // Right after selection the remembered position is the client's first ledger record.
       {"F3 at once", {keys::kF3}, "0001", "END OF SEARCH", ""},
@@ -219,6 +231,168 @@ TEST_F(StatementPath, FindingAndBrowsingStatements) {
     EXPECT_EQ(t.rowText(11), c.feesRow.empty() ? line({{8, "FEES:"}}) : c.feesRow);
     EXPECT_EQ(t.rowText(23), line({{25, "F3 - Back up, F4 - Advance"}}));
   }
+}
+
+TEST_F(StatementPath, AmountsAreCheckedAndTotalled) {
+  firm.write();
+  fixture::RecordingTerminal t;
+  answer(t, {"1", "N", "", ""});           // statement 1
+  answer(t, {"100.01", "100", "10", ""});  // fees refused, then accepted; expenses; fee tax
+  answer(t, {""});                         // OK: the description screen
+  t.press({keys::kBackspace});             // back from the code: the amounts as entered
+  runUntilKeysRunOut(firm, t);
+  EXPECT_EQ(t.rowWhenShown("CANNOT EXCEED", 21, false),
+            line({{0, "THE WRITE OFF CANNOT EXCEED THE DUE AMOUNT."}}));
+  EXPECT_EQ(t.rowWhenShown("CANNOT EXCEED", 11, false), line({{8, "FEES:"},
+                                                              {19, "     100.00"},
+                                                              {32, "     100.00"},
+                                                              {45, "     100.01"},
+                                                              {58, "       0.00"}}));
+  EXPECT_EQ(t.bellCount(), 1);
+  // The amounts screen again, editing at the first category.
+  EXPECT_EQ(t.rowText(11), line({{8, "FEES:"},
+                                 {19, "     100.00"},
+                                 {32, "     100.00"},
+                                 {45, "     100.00"},
+                                 {58, "       0.00"}}));
+  EXPECT_EQ(t.rowText(12), line({{8, "EXPENSES:"},
+                                 {19, "      30.00"},
+                                 {32, "      30.00"},
+                                 {45, "      10.00"},
+                                 {58, "      20.00"}}));
+  EXPECT_EQ(t.rowText(18), line({{19, std::string(11, '-')},
+                                 {32, std::string(11, '-')},
+                                 {45, std::string(11, '-')},
+                                 {58, std::string(11, '-')}}));
+  EXPECT_EQ(t.rowText(19), line({{8, "TOTALS:"},
+                                 {19, "     135.00"},
+                                 {32, "     135.00"},
+                                 {45, "     115.00"},
+                                 {58, "      20.00"}}));
+  EXPECT_EQ(t.rowText(21), line({}));
+  EXPECT_EQ(t.rowText(22), line({{0, "WARNING: All Adjustments will be made IMMEDIATELY."}}));
+  EXPECT_EQ(t.row(), 11);
+  EXPECT_EQ(t.column(), 46);
+}
+
+TEST_F(StatementPath, AProgressStatementRefusesItsFeesAndFeeTax) {
+  firm.ledger = {
+      statement(100, 3, {5000, 1000, 0, 0, 250, 0, 0}, {5000, 1000, 0, 0, 250, 0, 0}, 'P')};
+  firm.write();
+  fixture::RecordingTerminal t;
+  answer(t, {"1", "N", "", "3", "5", "0", "", "1"});  // fees 5 refused, 0 taken; fee tax 1
+  runUntilKeysRunOut(firm, t);
+  EXPECT_EQ(t.rowWhenShown("PROGRESS FEES", 21),
+            line({{0, "PROGRESS FEES CANNOT BE WRITTEN OFF."}}));
+  EXPECT_EQ(t.rowText(21), line({{0, "PROGRESS FEE TAX CANNOT BE WRITTEN OFF."}}));
+  // Both start at 0 and carry the "P" before their due amount.
+  EXPECT_EQ(t.rowText(11), line({{8, "FEES:"},
+                                 {19, "      50.00"},
+                                 {30, "P"},
+                                 {32, "      50.00"},
+                                 {45, "       0.00"},
+                                 {58, "      50.00"}}));
+  EXPECT_EQ(t.rowText(15), line({{8, "FEE TAX:"},
+                                 {19, "       2.50"},
+                                 {30, "P"},
+                                 {32, "       2.50"},
+                                 {45, "       1.00"},
+                                 {58, "       2.50"}}));
+}
+
+TEST_F(StatementPath, NothingToWriteOffWhenEveryDueIsBelowOneCent) {
+  firm.ledger = {statement(100, 1, {1000, 500, 0, 0, 0, 0, 0}, {0, -500, 0, 0, 0, 0, 0})};
+  firm.write();
+  answer(terminal, {"1", "N", "", "", "Y"});  // straight to "OK? (Y/N):"
+  runUntilKeysRunOut(firm, terminal);
+  EXPECT_EQ(terminal.rowText(21),
+            line({{0, "OK? (Y/N):"}, {11, "Y"}, {15, "THERE IS NOTHING SELECTED TO WRITE OFF."}}));
+  EXPECT_EQ(terminal.bellCount(), 1);
+  EXPECT_EQ(terminal.row(), 21);
+}
+
+TEST_F(StatementPath, TheTransactionCodeField) {
+  firm.write();
+  struct Case {
+    const char* what;
+    std::vector<Input> keys;  // at the code field; "X" typed where the cursor lands
+    std::string row9;
+    std::string row10, row11;  // the first two description lines; "" for dots
+  };
+  auto codeRow = [](const std::string& code, const std::string& abbreviation,
+                    const std::string& message) {
+    return line({{0, "TRANS CODE:"}, {13, code}, {19, abbreviation}, {25, message}});
+  };
+  const std::string dots = std::string(50, '.');
+  const std::string onlyFour = "ONLY TYPE 4 (DESC ONLY) TRANSACTIONS ARE ALLOWED.";
+  const std::vector<Case> cases = {
+      {"a code of another type", {"2", keys::kEnter}, codeRow("2", "", onlyFour), dots, dots},
+      {"a code not in use", {"4", keys::kEnter}, codeRow("4", "", "** NOT ON FILE **"), dots, dots},
+      {"above the highest code",
+       {"51", keys::kEnter},
+       codeRow("51", "", "** NOT ON FILE **"),
+       dots,
+       dots},
+      {"an unknown abbreviation",
+       {"zz", keys::kEnter},
+       codeRow("zz", "", "** NOT ON FILE **"),
+       dots,
+       dots},
+      // Its line has no fill-in place: typing goes on at the start of the next line.
+      {"an abbreviation, in lower case",
+       {"wo", keys::kEnter, "X"},
+       codeRow("  3", "WO", ""),
+       "WRITTEN OFF AS UNCOLLECTIBLE",
+       "X" + dots.substr(1)},
+      // F4 steps over 4 (not in use) and 5 (another type); code 6's last line expects its
+      // text after column 13.
+      {"F4 to the next description-only code",
+       {keys::kF4, "X"},
+       codeRow("  6", "", ""),
+       "BALANCE WRITTEN OFF PER",
+       "AGREEMENT OF X"},
+      {"F3 below the lowest", {keys::kF3}, codeRow("  0", "", "** NOT ON FILE **"), dots, dots},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualTerminal t;
+    answer(t, {"1", "N", "", "", "", "", "", ""});  // statement 1 as offered, OK
+    for (const Input& k : c.keys) t.press({k});
+    runUntilKeysRunOut(firm, t);
+    EXPECT_EQ(t.rowText(9), c.row9);
+    EXPECT_EQ(t.rowText(10), line({{0, "DESCRIPTION:"}, {13, c.row10}}));
+    EXPECT_EQ(t.rowText(11), line({{13, c.row11}}));
+    EXPECT_EQ(
+        t.bellCount(),
+        c.row9.find("**") != std::string::npos || c.row9.find("ONLY") != std::string::npos ? 1 : 0);
+  }
+}
+
+TEST_F(StatementPath, EmbeddingACodeAtTheCursor) {
+  firm.write();
+  const std::string prefix = "AS DISCUSSED WITH THE CLIENT, SEE THE ";
+  ASSERT_EQ(prefix.size(), 38u);
+  fixture::RecordingTerminal t;
+  answer(t, {"1", "N", "", "", "", "", "", "", ""});  // statement 1, OK, code 3
+  t.press({prefix, keys::kF2, "99", keys::kEnter});   // not on file, asked again
+  t.press({"bal", keys::kEnter, "MAY 1"});
+  runUntilKeysRunOut(firm, t);
+  EXPECT_EQ(t.rowWhenShown("** NOT ON FILE", 22, false),
+            line({{0, "ENTER TRANS CODE: 99"}, {25, "** NOT ON FILE **"}}));
+  // "WRITTEN " would reach the line's last character: it starts the next line, and editing
+  // goes on after the inserted text.
+  EXPECT_EQ(t.rowText(11), line({{13, prefix + "BALANCE"}}));
+  EXPECT_EQ(t.rowText(12), line({{13, "WRITTEN OFF PER AGREEMENT OF MAY 1"}}));
+  EXPECT_EQ(t.rowText(22), line({}));
+  EXPECT_EQ(t.bellCount(), 1);
+
+  // At the last line the insertion stops where the next word would not fit.
+  VirtualTerminal last;
+  answer(last, {"1", "N", "", "", "", "", "", "", ""});
+  for (int k = 0; k < 10; ++k) last.press(keys::kF4);  // lines 2 to 11 skipped
+  last.press({std::string(40, 'Z') + " ", keys::kF2, "6", keys::kEnter});
+  runUntilKeysRunOut(firm, last);
+  EXPECT_EQ(last.rowText(21), line({{13, std::string(40, 'Z') + " BALANCE"}}));
 }
 
 }  // namespace

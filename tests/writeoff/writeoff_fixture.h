@@ -16,8 +16,8 @@
 #include "framework/shell.h"
 #include "framework/virtual_terminal.h"
 #include "tests/support/firm.h"
-#include "tests/support/program_harness.h"
 #include "tests/support/mxcheck.h"
+#include "tests/support/program_harness.h"
 #include "writeoff/writeoff.h"
 
 namespace mx::writeoff::testing {
@@ -103,7 +103,8 @@ struct Image {
 
 // A write-off entry as the ledger layout gives it.
 inline Bytes writeOffEntry(int64_t client, const std::string& date, const std::string& category,
-                    const std::string& statement, int64_t amount, int64_t next, int64_t previous) {
+                           const std::string& statement, int64_t amount, int64_t next,
+                           int64_t previous) {
   RecordBuilder r(234, 0);
   r.dbl(0, client).text(8, "P").text(9, date).text(15, "0000").text(19, "MMDDYY").dbl(25, 0);
   r.text(33, "W").text(34, category).text(41, statement).dbl(89, amount).dbl(97, 0);
