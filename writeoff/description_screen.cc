@@ -8,6 +8,7 @@
 #include "framework/dates.h"
 #include "framework/prompts.h"
 #include "writeoff/entry_screens.h"
+#include "writeoff/writeoff.h"
 
 namespace mx::writeoff {
 
@@ -154,6 +155,7 @@ bool DescriptionScreen::EnterCode() {
     field.allowBrowse = true;
     FieldResult r = run_.editor.EditField(field);
     if (r.backUp) return false;
+    run_.trap.at(location::kReadTransactionCode);
     const int direction = r.browse == 1 ? 1 : r.browse == 2 ? -1 : 0;
     bool abbreviation = false;
     int code = direction != 0 ? stepCode(static_cast<int>(numericValue(value)), direction, highest)
@@ -268,6 +270,7 @@ size_t DescriptionScreen::Embed(size_t line) {
       return line;
     }
     typed = r.text;
+    run_.trap.at(location::kReadTransactionCode);
     bool abbreviation = false;
     int code = typedCode(run_.files, r.text, abbreviation);
     bool onFile = code >= 1 && code <= run_.settings.maxTransactionCode &&

@@ -12,6 +12,7 @@
 #include "writeoff/entry_screens.h"
 #include "writeoff/run_update.h"
 #include "writeoff/statement_amounts.h"
+#include "writeoff/writeoff.h"
 
 namespace mx::writeoff {
 
@@ -156,6 +157,7 @@ StatementPath::Step StatementPath::AskStatementNumber() {
     screen_.ClearLine(kHelpLine, 55);
     return Step::kDate;
   }
+  run_.trap.at(location::kFindStatement);
   const data::RecordFile& ledger = run_.files.ledger();
   auto reject = [&](const char* message) {
     screen_.Bell();
@@ -268,6 +270,7 @@ StatementPath::Step StatementPath::Commit() {
   }
   // Changed at another workstation since it was loaded: the statement is shown again as it now
   // stands, or, gone, the user chooses again.
+  run_.trap.at(location::kFindStatement);
   data::ClientRecord client = data::ReadClient(run_.files.master(), run_.clientRecord);
   data::LedgerRecord record = run_.files.ledger().read<data::LedgerRecord>(statement_.record());
   if (client.isDeleted() || record.isEntry() || record.isDeleted()) return Step::kLeave;

@@ -187,6 +187,35 @@ TEST_F(StatementPath, DescriptionRecordsFollowTheLines) {
   }
 }
 
+TEST_F(StatementPath, AStatementWrittenOffElsewhereMeanwhileIsShownAgainAsItStands) {
+  firm.write();
+  const Bytes masterBefore = firm.read("qvclient.dta"), feeBefore = firm.read("qvfee.dta");
+  fixture::RecordingTerminal t;
+  bool patched = false;
+  t.onWait = [&] {
+    // At the description screen's "OK? (Y/N):", another terminal leaves 10.00 of the fees due.
+    if (!patched && t.rowText(22).rfind("OK? (Y/N):", 0) == 0) {
+      firm.patch("qvledger.dta", 3, 57, mbfDouble(1000));
+      patched = true;
+    }
+  };
+  answer(t, {"1", "N", "", "", "", "", "", "", "", "", ""});  // all of statement 1, code 3, OK
+  runUntilKeysRunOut(firm, t);
+  ASSERT_TRUE(patched);
+  EXPECT_EQ(t.rowText(21), line({{0, "THE WRITE OFF CANNOT EXCEED THE DUE AMOUNT."}}));
+  EXPECT_EQ(t.rowText(11), line({{8, "FEES:"},
+                                 {19, "     100.00"},
+                                 {32, "      10.00"},
+                                 {45, "      10.00"},
+                                 {58, "       0.00"}}));
+  EXPECT_EQ(t.row(), 11);
+  // Nothing was written: no entry, no fee entry, no verification record.
+  EXPECT_EQ(firm.read("qvledger.dta").size(), 5 * kLedger);
+  EXPECT_EQ(firm.read("qvclient.dta"), masterBefore);
+  EXPECT_EQ(firm.read("qvfee.dta"), feeBefore);
+  EXPECT_EQ(field(firm, "qvover07.dta", 1, 0, 8), asBytes(count8(0)));
+}
+
 TEST_F(StatementPath, FindingAndBrowsingStatements) {
   firm.write();
   struct Case {
