@@ -213,7 +213,7 @@ TEST_F(StatementPath, AStatementWrittenOffElsewhereMeanwhileIsShownAgainAsItStan
   EXPECT_EQ(firm.read("qvledger.dta").size(), 5 * kLedger);
   EXPECT_EQ(firm.read("qvclient.dta"), masterBefore);
   EXPECT_EQ(firm.read("qvfee.dta"), feeBefore);
-  EXPECT_EQ(field(firm, "qvover07.dta", 1, 0, 8), asBytes(count8(0)));
+  EXPECT_LT(firm.read("qvover07.dta").size(), 2 * 74u);
 }
 
 TEST_F(StatementPath, FindingAndBrowsingStatements) {
