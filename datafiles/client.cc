@@ -193,12 +193,8 @@ const IndexHeader& ClientIndex::ReadIndexHeader() {
 
 int64_t IndexHeader::checkedCount(IndexCount field, const std::string& path) const {
   size_t offset = static_cast<size_t>(field);
-  int64_t value = getSignedCount(data() + offset, kCountWidth);
-  if (value < 0) {
-    throw corruptData(path, std::string("record 1 ") + indexCountName(field) + " \"" +
-                                textAt(offset, kCountWidth) + "\" is negative");
-  }
-  return value;
+  return checkedHeaderCount(*this, {indexCountName(field), offset, kCountWidth, Encoding::kCount},
+                            path);
 }
 
 int64_t ClientIndex::count(IndexCount field) const {
@@ -519,6 +515,112 @@ void UnlinkClient(RecordFile& master, int64_t record, ClientOrder order) {
     }
     WriteClient(master, next, s);
   }
+}
+
+namespace {
+
+std::string clientWhere(int64_t record, const char* field) {
+  return "record " + std::to_string(record) + " " + field;
+}
+
+void setNumberLinks(ClientRecord& client, int64_t previous, int64_t next) {
+  client.setPreviousInNumberOrder(previous);
+  client.setNextInNumberOrder(next);
+}
+
+}  // namespace
+
+void RelinkClient(ClientIndex& keyIndex, RecordFile& master, int64_t record, double newNumber,
+                  bool onlyClient) {
+  IndexEntry own{newNumber, "", record};
+  int64_t entries = keyIndex.entryCount();
+  ClientRecord x = ReadClient(master, record);
+  if (onlyClient || entries < 2) {
+    // Every entry naming the client, and entry 1 at least, takes the new number.
+    for (int64_t p = 1; p <= entries; ++p) {
+      if (p == 1 || keyIndex.ReadIndexEntry(p).record == record) keyIndex.WriteIndexEntry(p, own);
+    }
+    setNumberLinks(x, 0, 0);
+    WriteClient(master, record, x);
+    return;
+  }
+  int64_t recordCount = keyIndex.count(IndexCount::kClientRecordCount);
+  if (recordCount <= 2) {
+    int64_t other = record == 1 ? 2 : 1;
+    ClientRecord o = ReadClient(master, other);
+    IndexEntry otherEntry{o.clientNumber(), "", other};
+    bool otherFirst = o.clientNumber() < newNumber;
+    if (otherFirst) {
+      setNumberLinks(o, 0, record);
+      setNumberLinks(x, other, 0);
+    } else {
+      setNumberLinks(x, 0, other);
+      setNumberLinks(o, record, 0);
+    }
+    WriteIndexRun(keyIndex, 1, otherFirst ? otherEntry : own, true);
+    WriteIndexRun(keyIndex, 2, otherFirst ? own : otherEntry, false);
+    WriteClient(master, other, o);
+    WriteClient(master, record, x);
+    return;
+  }
+  ClientSearchResult place = SearchClientNumber(keyIndex, master, newNumber);
+  if (place.found) {
+    throw corruptData(master.path(),
+                      clientWhere(place.record, "ClientNumber") + ": the new number is on file");
+  }
+  int64_t p = place.predecessor;
+  if (p == record) {
+    throw corruptData(master.path(),
+                      clientWhere(record, "NextInNumberOrder") + ": would point to itself");
+  }
+  if (p > 0) {
+    ClientRecord predecessor = ReadClient(master, p);
+    int64_t s = predecessor.nextInNumberOrder();
+    predecessor.setNextInNumberOrder(record);
+    WriteClient(master, p, predecessor);
+    if (s == 0) {
+      InsertIndexEntry(keyIndex, IndexPlace::kLast, own);
+    } else {
+      master.checkPointer(s, clientWhere(p, "NextInNumberOrder"));
+      ClientRecord successor = ReadClient(master, s);
+      successor.setPreviousInNumberOrder(record);
+      WriteClient(master, s, successor);
+    }
+    x = ReadClient(master, record);
+    setNumberLinks(x, p, s);
+  } else {
+    IndexEntry firstEntry = keyIndex.ReadIndexEntry(1);
+    int64_t f = firstEntry.record;
+    if (f == record) {
+      throw corruptData(keyIndex.file().path(),
+                        "entry 1 record number: names the client being renumbered");
+    }
+    checkPointerFrom(master, f, entryHolder(keyIndex, 1));
+    InsertIndexEntry(keyIndex, IndexPlace::kFirst, own);
+    ClientRecord first = ReadClient(master, f);
+    first.setPreviousInNumberOrder(record);
+    WriteClient(master, f, first);
+    x = ReadClient(master, record);
+    setNumberLinks(x, 0, f);
+  }
+  WriteClient(master, record, x);
+}
+
+void ChangeClientNumber(ClientIndex& keyIndex, RecordFile& master, int64_t record,
+                        double newNumber) {
+  ClientRecord x = ReadClient(master, record);
+  ClientSearchResult old = SearchClientNumber(keyIndex, master, x.clientNumber());
+  bool exactHit = old.found && old.record == record && old.exactIndexHit;
+  int64_t next = x.nextInNumberOrder();
+  int64_t previous = x.previousInNumberOrder();
+  if (exactHit || previous == 0 || next == 0) {
+    RemoveIndexEntry(keyIndex, master, record, exactHit, old.indexPosition);
+  }
+  UnlinkClient(master, record, ClientOrder::kNumber);
+  RelinkClient(keyIndex, master, record, newNumber, previous == 0 && next == 0);
+  x = ReadClient(master, record);
+  x.setClientNumber(newNumber);
+  WriteClient(master, record, x);
 }
 
 }  // namespace mx::data

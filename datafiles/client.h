@@ -355,4 +355,22 @@ void InsertIndexEntry(ClientIndex& index, IndexPlace place, const IndexEntry& en
 // own links are left for the caller to set.
 void UnlinkClient(RecordFile& master, int64_t record, ClientOrder order);
 
+// Links client `record` (already unlinked from the number-order list) in at the place of
+// `newNumber`, and keeps the key index: as the only client (its previous and next links both 0,
+// `onlyClient`) every index entry naming it takes the new number; in a file of at most two
+// client records both clients are relinked and both entries written; otherwise the list is
+// searched for the predecessor and the client goes after it (first: entry 1 and the index run
+// forward; last: entry EntryCount and the run backward; between two clients the index is left).
+// Sets the client's links and writes them; the number itself is the caller's to write. A list
+// that would link the client to itself is damaged data.
+void RelinkClient(ClientIndex& keyIndex, RecordFile& master, int64_t record, double newNumber,
+                  bool onlyClient);
+
+// Gives client `record` the number `newNumber` in the master file, its number-order list and the
+// key index: the index entry leaves its old place (RemoveIndexEntry), the client is unlinked,
+// relinked at its new place (RelinkClient) and its ClientNumber written. The name order is not
+// touched. `newNumber` must not be on file.
+void ChangeClientNumber(ClientIndex& keyIndex, RecordFile& master, int64_t record,
+                        double newNumber);
+
 }  // namespace mx::data

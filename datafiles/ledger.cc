@@ -123,7 +123,9 @@ LedgerRecord makeWriteOffEntry(double clientNumber, std::string_view date, DueCa
 
 LedgerRecord readLedgerHeader(const RecordFile& ledger) {
   if (ledger.byteLength() == 0) return LedgerRecord::blankHeader();
-  return ledger.read<LedgerRecord>(1);
+  LedgerRecord header = ledger.read<LedgerRecord>(1);
+  checkedHeaderCount(header, LedgerRecord::kHeaderFields[0], ledger.path());
+  return header;
 }
 
 void writeLedgerHeader(RecordFile& ledger, LedgerRecord& header) { ledger.rewrite(1, header); }
@@ -241,12 +243,15 @@ void markClientRecordsDeleted(const ClientChainFiles& files, const ClientRecord&
 
 void writeClientNumberInChains(const ClientChainFiles& files, const ClientRecord& client,
                                double number) {
+  // A transferred entry keeps the number of the client it left.
   if (files.fee) {
-    for (int64_t n : clientChain(*files.fee, client.feeHead())) writeNumber(*files.fee, n, number);
+    for (int64_t n : clientChain(*files.fee, client.feeHead())) {
+      if (!isTransferred(files.fee->read<FeeEntry>(n))) writeNumber(*files.fee, n, number);
+    }
   }
   if (files.cost) {
     for (int64_t n : clientChain(*files.cost, client.costHead())) {
-      writeNumber(*files.cost, n, number);
+      if (!isTransferred(files.cost->read<CostEntry>(n))) writeNumber(*files.cost, n, number);
     }
   }
   if (files.allocation) {

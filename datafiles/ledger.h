@@ -265,7 +265,9 @@ struct ClientChainFiles {
 void markClientRecordsDeleted(const ClientChainFiles& files, const ClientRecord& client);
 
 // Writes `number` into the client-number field (the first 8 bytes) of every fee, cost,
-// allocation and ledger record of the client's chains and of its bill-to record.
+// allocation and ledger record of the client's chains and of its bill-to record. A transferred
+// fee or cost entry (billing code above 3) keeps the number of the client it was transferred
+// from.
 void writeClientNumberInChains(const ClientChainFiles& files, const ClientRecord& client,
                                double number);
 

@@ -10,35 +10,6 @@ namespace {
 
 constexpr size_t kLedger = 234, kMaster = 710, kAllocation = 123, kHistory = 720;
 
-// A file image with expected changes applied.
-struct Image {
-  Bytes bytes;
-  size_t recordSize;
-  Image& at(int64_t record, size_t offset, const Bytes& value) {
-    size_t start = size_t(record - 1) * recordSize + offset;
-    if (bytes.size() < start + value.size()) bytes.resize(start + value.size(), 0);
-    std::copy(value.begin(), value.end(), bytes.begin() + long(start));
-    return *this;
-  }
-  Image& text(int64_t record, size_t offset, const std::string& t) {
-    return at(record, offset, Bytes(t.begin(), t.end()));
-  }
-  Image& append(const Bytes& record) {
-    bytes.insert(bytes.end(), record.begin(), record.end());
-    return *this;
-  }
-};
-
-// A write-off entry as the ledger layout gives it.
-Bytes writeOffEntry(int64_t client, const std::string& date, const std::string& category,
-                    const std::string& statement, int64_t amount, int64_t next, int64_t previous) {
-  RecordBuilder r(kLedger, 0);
-  r.dbl(0, client).text(8, "P").text(9, date).text(15, "0000").text(19, "MMDDYY").dbl(25, 0);
-  r.text(33, "W").text(34, category).text(41, statement).dbl(89, amount).dbl(97, 0);
-  r.text(209, " ").dbl(210, next).dbl(218, previous).dbl(226, 0);
-  return r.bytes();
-}
-
 // The keys of a whole entire-balance write-off of client `number` (typed as it is shown) on the
 // write-off date offered, without making it inactive or deleting it; then the end of the run
 // keeping the verification file.
@@ -60,10 +31,16 @@ class EntireBalance : public ::testing::Test {
 TEST_F(EntireBalance, EveryRecordWrittenByteForByte) {
   firm.clients = {{.number = 500, .name = "OTHER CLIENT", .re = "RE OTHER"},
                   {.number = 100, .name = "BAKER LTD", .re = "RE BAKER", .category = 2}};
-  // Ledger records 2 (the other client), then 3-5.
+  // Ledger records 2 (the other client), then 3-7: the last two keep their dues, a deleted
+  // statement and the fee tax of a progress statement not being written off.
+  Statement deleted = statement(100, 3, only(0, 700), only(0, 700));
+  deleted.status = 'D';
   firm.ledger = {statement(500, 1, only(0, 900), only(0, 900)),
                  statement(100, 1, {30000, 5000, 0, 0, 500, 0, 0}, {10000, -2000, 0, 0, 500, 0, 0}),
-                 payment(100, 'R', 8000, 0), statement(100, 2, only(1, 3000), only(1, 3000))};
+                 payment(100, 'R', 8000, 0),
+                 statement(100, 2, only(1, 3000), only(1, 3000)),
+                 deleted,
+                 statement(100, 4, only(4, 40), only(4, 40), 'P')};
   // Allocation records 2-7.
   firm.allocations = {
       {.client = 100, .code = "001", .amountA = 300, .amountB = 150, .writtenOff3 = 50},  // 1.00
@@ -89,18 +66,18 @@ TEST_F(EntireBalance, EveryRecordWrittenByteForByte) {
   run(firm, terminal);
 
   // Statement 1 keeps its negative expenses, statement 2 loses its expenses, the payment is
-  // untouched; three entries follow in category order, linked from the old tail; count 7.
+  // untouched; three entries follow in category order, linked from the old tail; count 9.
   Image ledger{ledgerBefore, kLedger};
-  ledger.text(1, 0, count8(7));
+  ledger.text(1, 0, count8(9));
   ledger.at(3, 57, mbfDouble(0)).at(3, 173, mbfSingle(0));
-  ledger.at(5, 97, mbfDouble(0)).at(5, 210, mbfDouble(6));
-  ledger.append(writeOffEntry(100, "061526", "F ", "0000", 10000, 7, 5));
-  ledger.append(writeOffEntry(100, "061526", "E ", "0000", 3000, 8, 6));
-  ledger.append(writeOffEntry(100, "061526", "FT", "0000", 500, 0, 7));
+  ledger.at(5, 97, mbfDouble(0)).at(7, 210, mbfDouble(8));
+  ledger.append(writeOffEntry(100, "061526", "F ", "0000", 10000, 9, 7));
+  ledger.append(writeOffEntry(100, "061526", "E ", "0000", 3000, 10, 8));
+  ledger.append(writeOffEntry(100, "061526", "FT", "0000", 500, 0, 9));
   EXPECT_EQ(firm.read("qvledger.dta"), ledger.bytes);
 
   Image master{masterBefore, kMaster};
-  master.at(2, 682, mbfDouble(8));
+  master.at(2, 682, mbfDouble(10));
   EXPECT_EQ(firm.read("qvclient.dta"), master.bytes);
 
   // Verification file: the count, then client record 2, the date, seven amounts, "0000".
