@@ -22,9 +22,19 @@ RecordFile openEntryVerificationFile(const std::string& path) {
   return RecordFile(path, VerificationRecord::kRecordSize, Access::kReadWrite, Creation::kCreate);
 }
 
+namespace {
+
+VerificationRecord readHeader(const RecordFile& file) {
+  if (file.recordCount() < 1) return VerificationRecord::blankHeader();
+  VerificationRecord header = file.read<VerificationRecord>(1);
+  checkedHeaderCount(header, VerificationRecord::kHeaderFields[0], file.path());
+  return header;
+}
+
+}  // namespace
+
 int64_t readVerificationCount(const RecordFile& file) {
-  if (file.recordCount() < 1) return 0;
-  return file.read<VerificationRecord>(1).verificationCount();
+  return readHeader(file).verificationCount();
 }
 
 VerificationRecord readVerificationRecord(const RecordFile& file, int64_t i) {
@@ -39,8 +49,7 @@ void emptyVerificationList(RecordFile& file) {
 }
 
 void appendVerificationRecord(RecordFile& file, VerificationRecord& record) {
-  VerificationRecord header = file.recordCount() >= 1 ? file.read<VerificationRecord>(1)
-                                                      : VerificationRecord::blankHeader();
+  VerificationRecord header = readHeader(file);
   int64_t n = header.verificationCount() + 1;
   if (file.recordCount() < 1) file.write(1, header);
   file.write(n + 1, record);
