@@ -240,6 +240,9 @@ bool SequentialReader::next() {
 ChainGuard::ChainGuard(const RecordFile& file, std::string field)
     : file_(file), field_(std::move(field)), limit_(file.recordCount()) {}
 
+ChainGuard::ChainGuard(const RecordFile& file, std::string field, int64_t knownRecordCount)
+    : file_(file), field_(std::move(field)), limit_(knownRecordCount) {}
+
 void ChainGuard::visit(int64_t n, int64_t from) {
   std::string where = from > 0 ? "record " + std::to_string(from) + " " + field_
                                : "the head of the " + field_ + " chain";

@@ -283,6 +283,9 @@ class SequentialReader {
 class ChainGuard {
  public:
   ChainGuard(const RecordFile& file, std::string field);
+  // The same with the file's record count as the caller read it once for many walks; a pointer
+  // beyond it asks the file again (it may have grown), so a stale count only costs that look.
+  ChainGuard(const RecordFile& file, std::string field, int64_t knownRecordCount);
   // Checks the next record number n of the walk; `from` is the record whose field held it (0 for
   // the chain's head, which came from elsewhere).
   void visit(int64_t n, int64_t from);
