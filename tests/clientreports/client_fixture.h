@@ -40,8 +40,10 @@ class RecordingTerminal : public VirtualTerminal {
 // The answers of one report, each typed and followed by Enter; "" keeps the offered default.
 // Questions that a report does not ask are left out of the keys.
 struct Answers {
-  bool ledger = true;         // MenuChoice 2 (ledger mode), else the productivity report
-  std::string formFeed = "N";  // saved to REPORT07.TXT, not displayed
+  bool ledger = true;             // MenuChoice 2 (ledger mode), else the productivity report
+  std::string destination = "S";  // "S": saved to REPORT07.TXT, not displayed
+  std::string formFeed = "N";
+  std::string pageMode = "";  // destination "D" or "P"
   std::string headings = "";
   std::string wide = "";  // asked in ledger mode with form feed Y
   std::string reportDate = "";
@@ -61,6 +63,7 @@ struct Answers {
   std::string layout = "";     // L or S
   std::string group = "";
   std::string subtotal = "";
+  std::string ok = "Y";  // empty: "OK? (Y/N):" is left for the test to answer
 };
 
 inline void answer(VirtualTerminal& terminal, std::initializer_list<std::string> answers) {
@@ -72,16 +75,21 @@ inline void answer(VirtualTerminal& terminal, std::initializer_list<std::string>
 
 // The destination and every question up to and including "OK? (Y/N):" answered Y.
 inline void answerDialog(VirtualTerminal& terminal, const Answers& a) {
-  answer(terminal, {"S", "", a.formFeed, "N", a.headings});
-  if (a.ledger && a.formFeed == "Y") answer(terminal, {a.wide});
+  if (a.destination == "S") {
+    answer(terminal, {"S", "", a.formFeed, "N", a.headings});
+  } else {
+    answer(terminal, {a.destination, a.pageMode});
+  }
+  if (a.ledger && (a.destination == "P" || (a.destination == "S" && a.formFeed == "Y")))
+    answer(terminal, {a.wide});
   answer(terminal, {a.reportDate});
   if (a.beginDate.empty()) {
     answer(terminal, {"N"});
   } else {
     answer(terminal, {"Y", a.beginDate});
   }
-  answer(terminal, {a.endDate, a.role, a.beginTimekeeper, a.endTimekeeper, a.timekeeperOrder,
-                    a.clientOrder});
+  answer(terminal,
+         {a.endDate, a.role, a.beginTimekeeper, a.endTimekeeper, a.timekeeperOrder, a.clientOrder});
   if (a.clientOrder == "A") answer(terminal, {a.beginName, a.endName});
   answer(terminal, {a.beginClient, a.endClient});
   if (a.ledger) answer(terminal, {a.newPage});
@@ -94,13 +102,14 @@ inline void answerDialog(VirtualTerminal& terminal, const Answers& a) {
     answer(terminal, {a.layout, a.group});
     if (a.group != "Y") answer(terminal, {a.subtotal});
   }
-  answer(terminal, {"Y"});
+  if (!a.ok.empty()) answer(terminal, {a.ok});
 }
 
 class ClientReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    firm.timekeepers = {{.name = "ADAMS", .initials = "AA"}, {.name = "BAKER", .initials = "BB"},
+    firm.timekeepers = {{.name = "ADAMS", .initials = "AA"},
+                        {.name = "BAKER", .initials = "BB"},
                         {.name = "CLARK", .initials = "CC"}};
   }
 

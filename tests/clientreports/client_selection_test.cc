@@ -50,7 +50,8 @@ TEST_F(Selection, TimekeeperPassesFollowOnlyForTimekeepersWithClients) {
                   {.number = 30000, .name = "CHARLIE", .primary = 0, .deleted = true},
                   {.number = 40000, .name = "DELTA", .primary = 12},
                   {.number = 50000, .name = "ECHO", .primary = 3}};
-  for (int64_t c : {10000, 20000, 30000, 40000, 50000}) firm.ledger.push_back(statement(c, "060126", 1000));
+  for (int64_t c : {10000, 20000, 30000, 40000, 50000})
+    firm.ledger.push_back(statement(c, "060126", 1000));
   firm.write();
   settings.printerNormalCodes = "\x1b@";
   runReport({.formFeed = "Y", .wide = "N", .beginTimekeeper = "1", .endTimekeeper = "9"});
@@ -65,7 +66,8 @@ TEST_F(Selection, TimekeeperPassesFollowOnlyForTimekeepersWithClients) {
   EXPECT_EQ(pass7.substr(pass7.size() - 12), "<FF><NORMAL>");
   pass7.resize(pass7.size() - 12);
   EXPECT_EQ(pass7.find("<FF>"), std::string::npos);
-  for (const std::string& pass : {pass3, pass7}) EXPECT_NE(pass.find("PAGE: 1\n"), std::string::npos);
+  for (const std::string& pass : {pass3, pass7})
+    EXPECT_NE(pass.find("PAGE: 1\n"), std::string::npos);
   EXPECT_NE(pass3.find("\nPRIMARY ATTORNEY: 3 THREE\n"), std::string::npos) << pass3;
   EXPECT_NE(pass7.find("\nPRIMARY ATTORNEY: 7 SEVEN\n"), std::string::npos) << pass7;
   EXPECT_NE(pass3.find("BRAVO"), std::string::npos);
@@ -96,8 +98,8 @@ TEST_F(Selection, OnePassForAllTimekeepersNamesTheRangeAndTheSecondaryRole) {
 }
 
 TEST_F(Selection, TheEndingNameIsPaddedWithZAndTheWalkFollowsTheNameOrder) {
-  firm.clients = {{.number = 10000, .name = "SMYTH"},    {.number = 20000, .name = "SMITHSON"},
-                  {.number = 30000, .name = "ADAMS"},    {.number = 40000, .name = "SMITH"},
+  firm.clients = {{.number = 10000, .name = "SMYTH"},     {.number = 20000, .name = "SMITHSON"},
+                  {.number = 30000, .name = "ADAMS"},     {.number = 40000, .name = "SMITH"},
                   {.number = 50000, .name = "SMIT ROSE"}, {.number = 60000, .name = "SMITHERS"}};
   for (int64_t c : {10000, 20000, 30000, 40000, 50000, 60000})
     firm.ledger.push_back(statement(c, "060126", 1000));

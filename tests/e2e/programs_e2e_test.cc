@@ -25,6 +25,7 @@ TEST(ProgramsE2e, EachProgramStartsOnTheRealTerminalAndReturnsToTheMenu) {
   };
   const Program programs[] = {{"mxtlist", 1, "< TRANSACTION FILE LIST >"},
                               {"mxprod", 1, "PRODUCTIVITY REPORT >"},
+                              {"mxclprod", 2, "< CLIENT LEDGER & BILLING SUMMARY REPORTS >"},
                               {"mxwrtoff", 1, "< WRITE OFF ", false}};
   int started = 0;
   for (const Program& p : programs) {
