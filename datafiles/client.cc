@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "framework/failure.h"
@@ -10,7 +11,9 @@ namespace mx::data {
 
 namespace {
 
-constexpr size_t kEntrySize = 16;
+constexpr size_t kEntrySize = IndexBlock::kEntrySize;
+constexpr Field kKey = IndexBlock::entry("Key"), kRecord = IndexBlock::entry("Record");
+constexpr size_t kCountWidth = IndexHeader::field("EntryCount").width;
 
 std::string pointerField(ClientOrder order, bool forward) {
   if (order == ClientOrder::kNumber) return forward ? "NextInNumberOrder" : "PreviousInNumberOrder";
@@ -29,11 +32,17 @@ ClientSearchResult foundAt(int64_t record, ClientRecord client) {
   return result;
 }
 
+// Index entry n as the holder of its record number, for a pointer outside the master file.
+PointerHolder entryHolder(const ClientIndex& index, int64_t n) {
+  return {index.file().path(), indexRecordOfEntry(n),
+          "entry " + std::to_string(n) + " (slot " + std::to_string(indexSlotOfEntry(n)) +
+              ") record number"};
+}
+
 // Walks the number-order list from `start` to the client with `number`, or to the two clients
 // either side of it.
 ClientSearchResult walkNumberList(const RecordFile& master, int64_t start, double number) {
   ClientSearchResult result;
-  master.checkPointer(start, "client index entry");
   int64_t current = start;
   ClientRecord client = ReadClient(master, current);
   if (client.clientNumber() == number) return foundAt(current, std::move(client));
@@ -65,7 +74,6 @@ ClientSearchResult walkNumberList(const RecordFile& master, int64_t start, doubl
 // follows `prefix`.
 ClientSearchResult walkNameList(const RecordFile& master, int64_t start,
                                 const std::string& prefix) {
-  master.checkPointer(start, "client name index entry");
   int64_t current = start;
   ClientRecord client = ReadClient(master, current);
   size_t length = prefix.size();
@@ -101,11 +109,7 @@ double highestClientNumber(int clientKeyDigits, int clientKeyDecimals) {
 
 ClientRecord ClientRecord::blank() {
   ClientRecord r(' ');
-  for (size_t offset :
-       {size_t{0}, size_t{403}, size_t{584}, size_t{592}, size_t{600}, size_t{608}, size_t{616},
-        size_t{624}, size_t{632}, size_t{658}, size_t{674}, size_t{682}, size_t{702}}) {
-    r.setMbfDouble(offset, 0);
-  }
+  zeroNumberFields(r, ClientRecord::kFields);
   r.setFeeEntryCount(0);
   r.clearChanges();
   return r;
@@ -159,17 +163,8 @@ int64_t indexSlotOfEntry(int64_t n) {
 }
 
 const char* indexCountName(IndexCount field) {
-  switch (field) {
-    case IndexCount::kEntryCount:
-      return "EntryCount";
-    case IndexCount::kClientRecordCount:
-      return "ClientRecordCount";
-    case IndexCount::kFeeRecordCount:
-      return "FeeRecordCount";
-    case IndexCount::kFeeDescriptionCount:
-      return "FeeDescriptionCount";
-    case IndexCount::kCostRecordCount:
-      return "CostRecordCount";
+  for (const Field& f : IndexHeader::kFields) {
+    if (f.offset == static_cast<size_t>(field)) return f.name.data();  // a literal: terminated
   }
   return "count";
 }
@@ -196,14 +191,14 @@ const IndexHeader& ClientIndex::ReadIndexHeader() {
   return header_;
 }
 
-int64_t ClientIndex::count(IndexCount field) const {
+int64_t IndexHeader::checkedCount(IndexCount field, const std::string& path) const {
   size_t offset = static_cast<size_t>(field);
-  int64_t value = getSignedCount(header_.data() + offset, 8);
-  if (value < 0) {
-    throw corruptData(file_.path(), std::string("record 1 ") + indexCountName(field) + " \"" +
-                                        header_.textAt(offset, 8) + "\" is negative");
-  }
-  return value;
+  return checkedHeaderCount(*this, {indexCountName(field), offset, kCountWidth, Encoding::kCount},
+                            path);
+}
+
+int64_t ClientIndex::count(IndexCount field) const {
+  return header_.checkedCount(field, file_.path());
 }
 
 int64_t ClientIndex::count(IndexCount field, const RecordFile& counted) const {
@@ -213,7 +208,8 @@ int64_t ClientIndex::count(IndexCount field, const RecordFile& counted) const {
     throw Failure(kInputPastEnd, file_.path(),
                   std::string("input past end: record 1 ") + indexCountName(field) + " " +
                       std::to_string(value) + " counts more records than the " +
-                      std::to_string(held) + " of " + counted.path());
+                      std::to_string(held) + " of " +
+                      std::filesystem::path(counted.path()).filename().string());
   }
   return value;
 }
@@ -238,11 +234,11 @@ IndexEntry ClientIndex::ReadIndexEntry(int64_t n) const {
   file_.readInto(record, block);
   const uint8_t* p = block + kEntrySize * static_cast<size_t>(indexSlotOfEntry(n) - 1);
   if (kind_ == IndexKind::kNumber) {
-    entry.number = decodeMbfDouble(p);
+    entry.number = decodeMbfDouble(p + kKey.offset);
   } else {
-    entry.name = getText(p, 8);
+    entry.name = getText(p + kKey.offset, kKey.width);
   }
-  entry.record = recordNumberFromDouble(decodeMbfDouble(p + 8));
+  entry.record = recordNumberFromDouble(decodeMbfDouble(p + kRecord.offset));
   return entry;
 }
 
@@ -250,11 +246,11 @@ void ClientIndex::WriteIndexEntry(int64_t n, const IndexEntry& entry) {
   if (n < 1) throw Failure(kBadRecordNumber, file_.path(), "index entry " + std::to_string(n));
   uint8_t bytes[kEntrySize];
   if (kind_ == IndexKind::kNumber) {
-    encodeMbfDouble(entry.number, bytes);
+    encodeMbfDouble(entry.number, bytes + kKey.offset);
   } else {
-    putText(bytes, 8, entry.name);
+    putText(bytes + kKey.offset, kKey.width, entry.name);
   }
-  encodeMbfDouble(static_cast<double>(entry.record), bytes + 8);
+  encodeMbfDouble(static_cast<double>(entry.record), bytes + kRecord.offset);
   int64_t record = indexRecordOfEntry(n);
   size_t offset = kEntrySize * static_cast<size_t>(indexSlotOfEntry(n) - 1);
   if (record > file_.recordCount()) {
@@ -357,7 +353,7 @@ ClientSearchResult SearchClientNumber(const ClientIndex& keyIndex, const RecordF
   IndexPosition p = FindInIndex(keyIndex, numberOrder(number));
   if (p.position == 0) return ClientSearchResult{};
   if (p.hit) {
-    master.checkPointer(p.entry.record, "index entry " + std::to_string(p.position));
+    checkPointerFrom(master, p.entry.record, entryHolder(keyIndex, p.position));
     ClientRecord client = ReadClient(master, p.entry.record);
     if (client.clientNumber() == number) {
       ClientSearchResult result = foundAt(p.entry.record, std::move(client));
@@ -368,8 +364,9 @@ ClientSearchResult SearchClientNumber(const ClientIndex& keyIndex, const RecordF
     return walkNumberList(master, p.entry.record, number);
   }
   // A miss: the list from the nearest entry below the number (the first entry at least).
-  IndexEntry start = p.entry;
-  if (p.order > 0 && p.position > 1) start = keyIndex.ReadIndexEntry(p.position - 1);
+  int64_t from = p.order > 0 && p.position > 1 ? p.position - 1 : p.position;
+  IndexEntry start = from == p.position ? p.entry : keyIndex.ReadIndexEntry(from);
+  checkPointerFrom(master, start.record, entryHolder(keyIndex, from));
   return walkNumberList(master, start.record, number);
 }
 
@@ -379,7 +376,7 @@ ClientSearchResult SearchClientName(const ClientIndex& nameIndex, const RecordFi
   IndexPosition p = FindInIndex(nameIndex, namePrefixOrder(prefix));
   if (p.position == 0) return ClientSearchResult{};
   if (p.hit) {
-    master.checkPointer(p.entry.record, "name index entry " + std::to_string(p.position));
+    checkPointerFrom(master, p.entry.record, entryHolder(nameIndex, p.position));
     ClientRecord client = ReadClient(master, p.entry.record);
     bool same = namePrefix(client.nameKey(), prefix.size()) == prefix;
     // The list is the exact order: an earlier client with the prefix may be missing from the
@@ -391,8 +388,9 @@ ClientSearchResult SearchClientName(const ClientIndex& nameIndex, const RecordFi
     }
     return result;
   }
-  IndexEntry start = p.entry;
-  if (p.order > 0 && p.position > 1) start = nameIndex.ReadIndexEntry(p.position - 1);
+  int64_t from = p.order > 0 && p.position > 1 ? p.position - 1 : p.position;
+  IndexEntry start = from == p.position ? p.entry : nameIndex.ReadIndexEntry(from);
+  checkPointerFrom(master, start.record, entryHolder(nameIndex, from));
   return walkNameList(master, start.record, prefix);
 }
 
@@ -410,6 +408,29 @@ void WriteIndexRun(ClientIndex& index, int64_t position, const IndexEntry& entry
   }
 }
 
+namespace {
+
+// The entry written over a client's own when it leaves the index: its next client's, else its
+// previous client's, else its own.
+IndexEntry replacementEntry(const ClientIndex& index, const RecordFile& master, int64_t record,
+                            const ClientRecord& client) {
+  ClientOrder order = index.order();
+  int64_t next = nextClient(client, order);
+  int64_t previous = previousClient(client, order);
+  if (next > 0) {
+    master.checkPointer(next, "record " + std::to_string(record) + " " + pointerField(order, true));
+    return index.entryOf(ReadClient(master, next), next);
+  }
+  if (previous > 0) {
+    master.checkPointer(previous,
+                        "record " + std::to_string(record) + " " + pointerField(order, false));
+    return index.entryOf(ReadClient(master, previous), previous);
+  }
+  return index.entryOf(client, record);
+}
+
+}  // namespace
+
 bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t record,
                       bool exactIndexHit, int64_t hitPosition) {
   int64_t n = index.entryCount();
@@ -417,24 +438,11 @@ bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t reco
   ClientRecord client = ReadClient(master, record);
   ClientOrder order = index.order();
   int64_t next = nextClient(client, order);
-  int64_t previous = previousClient(client, order);
-  bool first = previous == 0;
+  bool first = previousClient(client, order) == 0;
   bool last = next == 0;
   if (!exactIndexHit && !first && !last) return false;
   int64_t position = first ? 1 : (last ? n : hitPosition);
-  IndexEntry entry;
-  bool forward = next > 0;
-  if (next > 0) {
-    master.checkPointer(next, "record " + std::to_string(record) + " " + pointerField(order, true));
-    entry = index.entryOf(ReadClient(master, next), next);
-  } else if (previous > 0) {
-    master.checkPointer(previous,
-                        "record " + std::to_string(record) + " " + pointerField(order, false));
-    entry = index.entryOf(ReadClient(master, previous), previous);
-  } else {
-    entry = index.entryOf(client, record);
-  }
-  WriteIndexRun(index, position, entry, forward);
+  WriteIndexRun(index, position, replacementEntry(index, master, record, client), next > 0);
   return true;
 }
 
@@ -454,7 +462,21 @@ bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t reco
       break;
     }
   }
-  return RemoveIndexEntry(index, master, record, hitPosition > 0, hitPosition);
+  bool wrote = RemoveIndexEntry(index, master, record, hitPosition > 0, hitPosition);
+  // A neighbour that left the index earlier may have left this client's entry twice among equal
+  // keys, where the fill run stops: no entry may go on naming the client.
+  if (hitPosition > 0) {
+    IndexEntry replacement = replacementEntry(index, master, record, client);
+    for (int64_t q = hitPosition; q <= n; ++q) {
+      IndexEntry entry = index.ReadIndexEntry(q);
+      if (entry.record == record) {
+        index.WriteIndexEntry(q, replacement);
+      } else if (index.compareKeys(entry, own) != 0) {
+        break;
+      }
+    }
+  }
+  return wrote;
 }
 
 void InsertIndexEntry(ClientIndex& index, IndexPlace place, const IndexEntry& entry) {
@@ -493,6 +515,112 @@ void UnlinkClient(RecordFile& master, int64_t record, ClientOrder order) {
     }
     WriteClient(master, next, s);
   }
+}
+
+namespace {
+
+std::string clientWhere(int64_t record, const char* field) {
+  return "record " + std::to_string(record) + " " + field;
+}
+
+void setNumberLinks(ClientRecord& client, int64_t previous, int64_t next) {
+  client.setPreviousInNumberOrder(previous);
+  client.setNextInNumberOrder(next);
+}
+
+}  // namespace
+
+void RelinkClient(ClientIndex& keyIndex, RecordFile& master, int64_t record, double newNumber,
+                  bool onlyClient) {
+  IndexEntry own{newNumber, "", record};
+  int64_t entries = keyIndex.entryCount();
+  ClientRecord x = ReadClient(master, record);
+  if (onlyClient || entries < 2) {
+    // Every entry naming the client, and entry 1 at least, takes the new number.
+    for (int64_t p = 1; p <= entries; ++p) {
+      if (p == 1 || keyIndex.ReadIndexEntry(p).record == record) keyIndex.WriteIndexEntry(p, own);
+    }
+    setNumberLinks(x, 0, 0);
+    WriteClient(master, record, x);
+    return;
+  }
+  int64_t recordCount = keyIndex.count(IndexCount::kClientRecordCount);
+  if (recordCount <= 2) {
+    int64_t other = record == 1 ? 2 : 1;
+    ClientRecord o = ReadClient(master, other);
+    IndexEntry otherEntry{o.clientNumber(), "", other};
+    bool otherFirst = o.clientNumber() < newNumber;
+    if (otherFirst) {
+      setNumberLinks(o, 0, record);
+      setNumberLinks(x, other, 0);
+    } else {
+      setNumberLinks(x, 0, other);
+      setNumberLinks(o, record, 0);
+    }
+    WriteIndexRun(keyIndex, 1, otherFirst ? otherEntry : own, true);
+    WriteIndexRun(keyIndex, 2, otherFirst ? own : otherEntry, false);
+    WriteClient(master, other, o);
+    WriteClient(master, record, x);
+    return;
+  }
+  ClientSearchResult place = SearchClientNumber(keyIndex, master, newNumber);
+  if (place.found) {
+    throw corruptData(master.path(),
+                      clientWhere(place.record, "ClientNumber") + ": the new number is on file");
+  }
+  int64_t p = place.predecessor;
+  if (p == record) {
+    throw corruptData(master.path(),
+                      clientWhere(record, "NextInNumberOrder") + ": would point to itself");
+  }
+  if (p > 0) {
+    ClientRecord predecessor = ReadClient(master, p);
+    int64_t s = predecessor.nextInNumberOrder();
+    predecessor.setNextInNumberOrder(record);
+    WriteClient(master, p, predecessor);
+    if (s == 0) {
+      InsertIndexEntry(keyIndex, IndexPlace::kLast, own);
+    } else {
+      master.checkPointer(s, clientWhere(p, "NextInNumberOrder"));
+      ClientRecord successor = ReadClient(master, s);
+      successor.setPreviousInNumberOrder(record);
+      WriteClient(master, s, successor);
+    }
+    x = ReadClient(master, record);
+    setNumberLinks(x, p, s);
+  } else {
+    IndexEntry firstEntry = keyIndex.ReadIndexEntry(1);
+    int64_t f = firstEntry.record;
+    if (f == record) {
+      throw corruptData(keyIndex.file().path(),
+                        "entry 1 record number: names the client being renumbered");
+    }
+    checkPointerFrom(master, f, entryHolder(keyIndex, 1));
+    InsertIndexEntry(keyIndex, IndexPlace::kFirst, own);
+    ClientRecord first = ReadClient(master, f);
+    first.setPreviousInNumberOrder(record);
+    WriteClient(master, f, first);
+    x = ReadClient(master, record);
+    setNumberLinks(x, 0, f);
+  }
+  WriteClient(master, record, x);
+}
+
+void ChangeClientNumber(ClientIndex& keyIndex, RecordFile& master, int64_t record,
+                        double newNumber) {
+  ClientRecord x = ReadClient(master, record);
+  ClientSearchResult old = SearchClientNumber(keyIndex, master, x.clientNumber());
+  bool exactHit = old.found && old.record == record && old.exactIndexHit;
+  int64_t next = x.nextInNumberOrder();
+  int64_t previous = x.previousInNumberOrder();
+  if (exactHit || previous == 0 || next == 0) {
+    RemoveIndexEntry(keyIndex, master, record, exactHit, old.indexPosition);
+  }
+  UnlinkClient(master, record, ClientOrder::kNumber);
+  RelinkClient(keyIndex, master, record, newNumber, previous == 0 && next == 0);
+  x = ReadClient(master, record);
+  x.setClientNumber(newNumber);
+  WriteClient(master, record, x);
 }
 
 }  // namespace mx::data

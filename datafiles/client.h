@@ -4,37 +4,11 @@
 // the master file (number order, name order); the indexes are sorted entry points into them and
 // need only be approximately complete, because every search that misses falls back on the lists.
 //
-// ClientRecord, qvclient.dta, 710 bytes (fields this suite uses; all other bytes kept as read):
-//   OFFSET WIDTH ENCODING  FIELD
-//        0     8 double    ClientNumber (stored form: number x 10^ClientKeyDecimals)
-//        8    50 text      ClientName
-//       58     8 text      NameKey (upper case; key of the name index)
-//      241    50 text      ReDescription (second heading line)
-//      402     1 char      BillingMethod ("0": flat-fee adjustment applies)
-//      403     8 double    FlatFeeAmount (cents)
-//      411     3 digits    PrimaryTimekeeper (0 = client deleted)
-//      414     3 digits    SecondaryTimekeeper
-//      417     3 digits    OriginatingTimekeeper
-//      429     3 digits    ClientCategory
-//      521     1 char      ProgressBillingFlag
-//      523     1 char      BillingFrequency ("I" inactive)
-//      526     3 text      MarkerCode
-//      540     1 char      FlatFeeOption
-//      584     8 double    NextInNumberOrder      592 8 double PreviousInNumberOrder
-//      600     8 double    NextInNameOrder        608 8 double PreviousInNameOrder
-//      616     8 double    FeeHead                624 8 double FeeTail
-//      632     8 double    CostHead
-//      648     5 count     FeeEntryCount
-//      658     8 double    AllocationHead (record = value + 1)
-//      674     8 double    LedgerHead             682 8 double LedgerTail
-//      702     8 double    BillToRecord
-//
-// Index files, 256-byte records. Record 1, IndexHeader: seven 8-character count fields
-// (EntryCount, ClientRecordCount, FeeRecordCount, FeeDescriptionCount, CostRecordCount, two kept
-// as read), then 200 bytes kept as read; the name index uses only EntryCount. Records 2 on: 16
-// entries of 16 bytes, entry n in record (n + 15) / 16 + 1, slot n - 16 * ((n + 15) / 16) + 16:
-//        0     8 key       stored client number (double) or 8 characters of NameKey
-//        8     8 double    record number in qvclient.dta
+// The layouts are the field tables (kFields) of the record classes below; bytes outside them are
+// kept as read. ClientRecord: qvclient.dta, 710 bytes. Index files: 256-byte records; record 1 is
+// the IndexHeader (seven 8-character counts, the last two and the 200 bytes after them kept as
+// read; the name index uses only EntryCount); records 2 on hold 16 entries of 16 bytes
+// (IndexBlock), entry n in record (n + 15) / 16 + 1, slot n - 16 * ((n + 15) / 16) + 16.
 #pragma once
 
 #include <cstdint>
@@ -49,63 +23,92 @@ namespace mx::data {
 class ClientRecord : public FixedRecord<710> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"ClientNumber", 0, 8, Encoding::kDouble},  // stored form: number x 10^ClientKeyDecimals
+      {"ClientName", 8, 50, Encoding::kText},
+      {"NameKey", 58, 8, Encoding::kText},               // upper case; the key of the name index
+      {"ReDescription", 241, 50, Encoding::kText},       // second heading line
+      {"BillingMethod", 402, 1, Encoding::kCharacter},   // "0": the flat-fee adjustment applies
+      {"FlatFeeAmount", 403, 8, Encoding::kDouble},      // cents
+      {"PrimaryTimekeeper", 411, 3, Encoding::kDigits},  // 0: the client is deleted
+      {"SecondaryTimekeeper", 414, 3, Encoding::kDigits},
+      {"OriginatingTimekeeper", 417, 3, Encoding::kDigits},
+      {"ClientCategory", 429, 3, Encoding::kDigits},
+      {"ProgressBillingFlag", 521, 1, Encoding::kCharacter},
+      {"BillingFrequency", 523, 1, Encoding::kCharacter},  // "I" inactive
+      {"MarkerCode", 526, 3, Encoding::kText},
+      {"FlatFeeOption", 540, 1, Encoding::kCharacter},
+      {"NextInNumberOrder", 584, 8, Encoding::kDouble},
+      {"PreviousInNumberOrder", 592, 8, Encoding::kDouble},
+      {"NextInNameOrder", 600, 8, Encoding::kDouble},
+      {"PreviousInNameOrder", 608, 8, Encoding::kDouble},
+      {"FeeHead", 616, 8, Encoding::kDouble},
+      {"FeeTail", 624, 8, Encoding::kDouble},
+      {"CostHead", 632, 8, Encoding::kDouble},
+      {"FeeEntryCount", 648, 5, Encoding::kCount},
+      {"AllocationHead", 658, 8, Encoding::kDouble},  // stored p: the record is p + 1
+      {"LedgerHead", 674, 8, Encoding::kDouble},
+      {"LedgerTail", 682, 8, Encoding::kDouble},
+      {"BillToRecord", 702, 8, Encoding::kDouble},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   // A new client: text blank, numbers and pointers 0, counts "    0".
   static ClientRecord blank();
 
-  double clientNumber() const { return mbfDouble(0); }
-  void setClientNumber(double v) { setMbfDouble(0, v); }
-  std::string clientName() const { return text(8, 50); }
-  void setClientName(std::string_view v) { setText(8, 50, v); }
-  std::string nameKey() const { return textAt(58, 8); }  // all 8 characters, as indexed
-  void setNameKey(std::string_view v) { setText(58, 8, v); }
-  std::string reDescription() const { return text(241, 50); }
-  void setReDescription(std::string_view v) { setText(241, 50, v); }
-  char billingMethod() const { return character(402); }
-  void setBillingMethod(char c) { setCharacter(402, c); }
-  double flatFeeAmount() const { return mbfDouble(403); }
-  void setFlatFeeAmount(double v) { setMbfDouble(403, v); }
-  int64_t primaryTimekeeper() const { return digits(411, 3); }
-  void setPrimaryTimekeeper(int64_t v) { setDigits(411, 3, v); }
-  int64_t secondaryTimekeeper() const { return digits(414, 3); }
-  void setSecondaryTimekeeper(int64_t v) { setDigits(414, 3, v); }
-  int64_t originatingTimekeeper() const { return digits(417, 3); }
-  void setOriginatingTimekeeper(int64_t v) { setDigits(417, 3, v); }
-  int64_t clientCategory() const { return digits(429, 3); }
-  void setClientCategory(int64_t v) { setDigits(429, 3, v); }
-  char progressBillingFlag() const { return character(521); }
-  void setProgressBillingFlag(char c) { setCharacter(521, c); }
-  char billingFrequency() const { return character(523); }
-  void setBillingFrequency(char c) { setCharacter(523, c); }
-  std::string markerCode() const { return textAt(526, 3); }
-  void setMarkerCode(std::string_view v) { setText(526, 3, v); }
-  char flatFeeOption() const { return character(540); }
-  void setFlatFeeOption(char c) { setCharacter(540, c); }
+  double clientNumber() const { return mbfDouble(field("ClientNumber")); }
+  void setClientNumber(double v) { setMbfDouble(field("ClientNumber"), v); }
+  std::string clientName() const { return text(field("ClientName")); }
+  void setClientName(std::string_view v) { setText(field("ClientName"), v); }
+  std::string nameKey() const { return textAt(field("NameKey")); }  // all 8 characters, as indexed
+  void setNameKey(std::string_view v) { setText(field("NameKey"), v); }
+  std::string reDescription() const { return text(field("ReDescription")); }
+  void setReDescription(std::string_view v) { setText(field("ReDescription"), v); }
+  char billingMethod() const { return character(field("BillingMethod")); }
+  void setBillingMethod(char c) { setCharacter(field("BillingMethod"), c); }
+  double flatFeeAmount() const { return mbfDouble(field("FlatFeeAmount")); }
+  void setFlatFeeAmount(double v) { setMbfDouble(field("FlatFeeAmount"), v); }
+  int64_t primaryTimekeeper() const { return digits(field("PrimaryTimekeeper")); }
+  void setPrimaryTimekeeper(int64_t v) { setDigits(field("PrimaryTimekeeper"), v); }
+  int64_t secondaryTimekeeper() const { return digits(field("SecondaryTimekeeper")); }
+  void setSecondaryTimekeeper(int64_t v) { setDigits(field("SecondaryTimekeeper"), v); }
+  int64_t originatingTimekeeper() const { return digits(field("OriginatingTimekeeper")); }
+  void setOriginatingTimekeeper(int64_t v) { setDigits(field("OriginatingTimekeeper"), v); }
+  int64_t clientCategory() const { return digits(field("ClientCategory")); }
+  void setClientCategory(int64_t v) { setDigits(field("ClientCategory"), v); }
+  char progressBillingFlag() const { return character(field("ProgressBillingFlag")); }
+  void setProgressBillingFlag(char c) { setCharacter(field("ProgressBillingFlag"), c); }
+  char billingFrequency() const { return character(field("BillingFrequency")); }
+  void setBillingFrequency(char c) { setCharacter(field("BillingFrequency"), c); }
+  std::string markerCode() const { return textAt(field("MarkerCode")); }
+  void setMarkerCode(std::string_view v) { setText(field("MarkerCode"), v); }
+  char flatFeeOption() const { return character(field("FlatFeeOption")); }
+  void setFlatFeeOption(char c) { setCharacter(field("FlatFeeOption"), c); }
 
-  int64_t nextInNumberOrder() const { return pointer(584); }
-  void setNextInNumberOrder(int64_t r) { setPointer(584, r); }
-  int64_t previousInNumberOrder() const { return pointer(592); }
-  void setPreviousInNumberOrder(int64_t r) { setPointer(592, r); }
-  int64_t nextInNameOrder() const { return pointer(600); }
-  void setNextInNameOrder(int64_t r) { setPointer(600, r); }
-  int64_t previousInNameOrder() const { return pointer(608); }
-  void setPreviousInNameOrder(int64_t r) { setPointer(608, r); }
-  int64_t feeHead() const { return pointer(616); }
-  void setFeeHead(int64_t r) { setPointer(616, r); }
-  int64_t feeTail() const { return pointer(624); }
-  void setFeeTail(int64_t r) { setPointer(624, r); }
-  int64_t costHead() const { return pointer(632); }
-  void setCostHead(int64_t r) { setPointer(632, r); }
-  int64_t feeEntryCount() const { return count(648, 5); }
-  void setFeeEntryCount(int64_t v) { setCount(648, 5, v); }
+  int64_t nextInNumberOrder() const { return pointer(field("NextInNumberOrder")); }
+  void setNextInNumberOrder(int64_t r) { setPointer(field("NextInNumberOrder"), r); }
+  int64_t previousInNumberOrder() const { return pointer(field("PreviousInNumberOrder")); }
+  void setPreviousInNumberOrder(int64_t r) { setPointer(field("PreviousInNumberOrder"), r); }
+  int64_t nextInNameOrder() const { return pointer(field("NextInNameOrder")); }
+  void setNextInNameOrder(int64_t r) { setPointer(field("NextInNameOrder"), r); }
+  int64_t previousInNameOrder() const { return pointer(field("PreviousInNameOrder")); }
+  void setPreviousInNameOrder(int64_t r) { setPointer(field("PreviousInNameOrder"), r); }
+  int64_t feeHead() const { return pointer(field("FeeHead")); }
+  void setFeeHead(int64_t r) { setPointer(field("FeeHead"), r); }
+  int64_t feeTail() const { return pointer(field("FeeTail")); }
+  void setFeeTail(int64_t r) { setPointer(field("FeeTail"), r); }
+  int64_t costHead() const { return pointer(field("CostHead")); }
+  void setCostHead(int64_t r) { setPointer(field("CostHead"), r); }
+  int64_t feeEntryCount() const { return count(field("FeeEntryCount")); }
+  void setFeeEntryCount(int64_t v) { setCount(field("FeeEntryCount"), v); }
   // Stored value p; the first allocation record is record p + 1 (0 = none).
-  int64_t allocationHead() const { return pointer(658); }
-  void setAllocationHead(int64_t p) { setPointer(658, p); }
-  int64_t ledgerHead() const { return pointer(674); }
-  void setLedgerHead(int64_t r) { setPointer(674, r); }
-  int64_t ledgerTail() const { return pointer(682); }
-  void setLedgerTail(int64_t r) { setPointer(682, r); }
-  int64_t billToRecord() const { return pointer(702); }
-  void setBillToRecord(int64_t r) { setPointer(702, r); }
+  int64_t allocationHead() const { return pointer(field("AllocationHead")); }
+  void setAllocationHead(int64_t p) { setPointer(field("AllocationHead"), p); }
+  int64_t ledgerHead() const { return pointer(field("LedgerHead")); }
+  void setLedgerHead(int64_t r) { setPointer(field("LedgerHead"), r); }
+  int64_t ledgerTail() const { return pointer(field("LedgerTail")); }
+  void setLedgerTail(int64_t r) { setPointer(field("LedgerTail"), r); }
+  int64_t billToRecord() const { return pointer(field("BillToRecord")); }
+  void setBillToRecord(int64_t r) { setPointer(field("BillToRecord"), r); }
 
   // PrimaryTimekeeper with the value 0 marks a deleted client.
   bool isDeleted() const { return primaryTimekeeper() == 0; }
@@ -141,24 +144,38 @@ inline constexpr std::string_view kNameIndexSentinel = "zzzzzzzz";
 inline constexpr size_t kIndexRecordSize = 256;
 inline constexpr int64_t kEntriesPerIndexRecord = 16;
 
+// The count fields of the IndexHeader that readers take, defined after it from its table.
+enum class IndexCount : size_t;
+
 class IndexHeader : public FixedRecord<256> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"EntryCount", 0, 8, Encoding::kCount},
+      {"ClientRecordCount", 8, 8, Encoding::kCount},
+      {"FeeRecordCount", 16, 8, Encoding::kCount},
+      {"FeeDescriptionCount", 24, 8, Encoding::kCount},
+      {"CostRecordCount", 32, 8, Encoding::kCount},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   // A new header: seven counts of 0 ("       0") and blanks after them.
   static IndexHeader blank();
 
-  int64_t entryCount() const { return count(0, 8); }
-  void setEntryCount(int64_t v) { setCount(0, 8, v); }
-  int64_t clientRecordCount() const { return count(8, 8); }
-  void setClientRecordCount(int64_t v) { setCount(8, 8, v); }
-  int64_t feeRecordCount() const { return count(16, 8); }
-  void setFeeRecordCount(int64_t v) { setCount(16, 8, v); }
-  int64_t feeDescriptionCount() const { return count(24, 8); }
-  void setFeeDescriptionCount(int64_t v) { setCount(24, 8, v); }
-  int64_t costRecordCount() const { return count(32, 8); }
-  void setCostRecordCount(int64_t v) { setCount(32, 8, v); }
+  int64_t entryCount() const { return count(field("EntryCount")); }
+  void setEntryCount(int64_t v) { setCount(field("EntryCount"), v); }
+  int64_t clientRecordCount() const { return count(field("ClientRecordCount")); }
+  void setClientRecordCount(int64_t v) { setCount(field("ClientRecordCount"), v); }
+  int64_t feeRecordCount() const { return count(field("FeeRecordCount")); }
+  void setFeeRecordCount(int64_t v) { setCount(field("FeeRecordCount"), v); }
+  int64_t feeDescriptionCount() const { return count(field("FeeDescriptionCount")); }
+  void setFeeDescriptionCount(int64_t v) { setCount(field("FeeDescriptionCount"), v); }
+  int64_t costRecordCount() const { return count(field("CostRecordCount")); }
+  void setCostRecordCount(int64_t v) { setCount(field("CostRecordCount"), v); }
   // When the client list becomes empty: every one of the seven fields "       0".
   void setAllCountsZero();
+  // A count with its sign: a negative count ("      -5") is damaged data naming `path` (the key
+  // index), record 1 and the field, not a count of 0. Readers and appends take counts this way.
+  int64_t checkedCount(IndexCount field, const std::string& path) const;
 };
 
 // Records 2 on of either index: sixteen 16-byte entries of key and client record number, for
@@ -166,24 +183,34 @@ class IndexHeader : public FixedRecord<256> {
 class IndexBlock : public FixedRecord<256> {
  public:
   using FixedRecord::FixedRecord;
+  // Each 16-byte entry; Key is the client number (double) or 8 characters of NameKey.
+  static constexpr Field kEntryFields[] = {
+      {"Key", 0, 8, Encoding::kDouble},
+      {"Record", 8, 8, Encoding::kDouble},
+  };
+  static constexpr size_t kEntrySize = 16;
+  static consteval Field entry(std::string_view name) { return fieldIn(kEntryFields, name); }
   // slot = 1..16.
-  double numberKey(int slot) const { return mbfDouble(entryOffset(slot)); }
-  std::string nameKey(int slot) const { return textAt(entryOffset(slot), 8); }
+  double numberKey(int slot) const { return mbfDouble(entryOffset(slot) + entry("Key").offset); }
+  std::string nameKey(int slot) const {
+    return textAt(entryOffset(slot) + entry("Key").offset, entry("Key").width);
+  }
   // The client's record number; -1 when the stored value is not a record number.
-  int64_t entryRecord(int slot) const { return pointer(entryOffset(slot) + 8); }
-
- private:
-  static size_t entryOffset(int slot) { return 16 * static_cast<size_t>(slot - 1); }
+  int64_t entryRecord(int slot) const {
+    return pointer(entryOffset(slot) + entry("Record").offset);
+  }
+  static size_t entryOffset(int slot) { return kEntrySize * static_cast<size_t>(slot - 1); }
 };
 
-// The count fields of the IndexHeader that readers take (the value is the field's offset).
+// The value is the field's offset.
 enum class IndexCount : size_t {
-  kEntryCount = 0,
-  kClientRecordCount = 8,
-  kFeeRecordCount = 16,
-  kFeeDescriptionCount = 24,
-  kCostRecordCount = 32,
+  kEntryCount = IndexHeader::field("EntryCount").offset,
+  kClientRecordCount = IndexHeader::field("ClientRecordCount").offset,
+  kFeeRecordCount = IndexHeader::field("FeeRecordCount").offset,
+  kFeeDescriptionCount = IndexHeader::field("FeeDescriptionCount").offset,
+  kCostRecordCount = IndexHeader::field("CostRecordCount").offset,
 };
+// The field's name in the IndexHeader table ("FeeRecordCount").
 const char* indexCountName(IndexCount field);
 
 // Entry n lies in record indexRecordOfEntry(n), slot indexSlotOfEntry(n) (1 to 16).
@@ -224,7 +251,8 @@ class ClientIndex {
   int64_t count(IndexCount field) const;
   // The count of a pass over records 1 to the count of `counted` (FeeRecordCount for qvfee.dta,
   // CostRecordCount for qvexp.dta): besides the check above, a count beyond the records that
-  // file holds fails with input past end, naming this file, record 1, the field and `counted`.
+  // file holds fails with input past end, naming this file, record 1, the field and the name of
+  // `counted` (a file of the same directory).
   int64_t count(IndexCount field, const RecordFile& counted) const;
   // Re-reads record 1 (counts written by other workstations become current).
   const IndexHeader& ReadIndexHeader();
@@ -312,7 +340,8 @@ bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t reco
                       bool exactIndexHit, int64_t hitPosition);
 // The same, finding out itself whether the client's key is an exact index hit: the entries with
 // the client's key are scanned for the one that holds this client's record, so that a client
-// sharing its name key with another is never confused with it.
+// sharing its name key with another is never confused with it; afterwards no entry with that key
+// names the client (a neighbour's earlier removal may have left its entry twice).
 bool RemoveIndexEntry(ClientIndex& index, const RecordFile& master, int64_t record);
 
 // After the client has been linked in at its new place: as first client (position 1, run
@@ -325,5 +354,23 @@ void InsertIndexEntry(ClientIndex& index, IndexPlace place, const IndexEntry& en
 // and its next client's previous link its previous client, each written at once. The client's
 // own links are left for the caller to set.
 void UnlinkClient(RecordFile& master, int64_t record, ClientOrder order);
+
+// Links client `record` (already unlinked from the number-order list) in at the place of
+// `newNumber`, and keeps the key index: as the only client (its previous and next links both 0,
+// `onlyClient`) every index entry naming it takes the new number; in a file of at most two
+// client records both clients are relinked and both entries written; otherwise the list is
+// searched for the predecessor and the client goes after it (first: entry 1 and the index run
+// forward; last: entry EntryCount and the run backward; between two clients the index is left).
+// Sets the client's links and writes them; the number itself is the caller's to write. A list
+// that would link the client to itself is damaged data.
+void RelinkClient(ClientIndex& keyIndex, RecordFile& master, int64_t record, double newNumber,
+                  bool onlyClient);
+
+// Gives client `record` the number `newNumber` in the master file, its number-order list and the
+// key index: the index entry leaves its old place (RemoveIndexEntry), the client is unlinked,
+// relinked at its new place (RelinkClient) and its ClientNumber written. The name order is not
+// touched. `newNumber` must not be on file.
+void ChangeClientNumber(ClientIndex& keyIndex, RecordFile& master, int64_t record,
+                        double newNumber);
 
 }  // namespace mx::data

@@ -8,7 +8,7 @@ size_t RateRecord::entryOffset(int k) {
   if (k < 1 || k > kRateEntries) {
     throw Failure(kBadRecordNumber, "client rate record", "rate entry " + std::to_string(k));
   }
-  return 8 + 7 * static_cast<size_t>(k - 1);
+  return kFirstEntryOffset + kEntrySize * static_cast<size_t>(k - 1);
 }
 
 RateRecord RateRecord::blank() {

@@ -2,13 +2,9 @@
 // per client, in ascending client-number order; plus the 16-byte records of the per-terminal
 // sort work files (two doubles: a key and a record number).
 //
-// 176-byte records. Record 1: the count, digits right-aligned in 8 characters, then 168 blanks.
-// Records 2..count+1 (more may follow; the reorganisation counts by file length):
-//   OFFSET WIDTH ENCODING  FIELD
-//        0     8 double    client number (stored form)
-//        8   168 24 x 7    rate entries: entry k at 8 + 7 (k - 1): 3 text code (blank = unused),
-//                          4 single value
-// SortPair, 16 bytes: 0 double key; 8 double record number.
+// 176-byte records: record 1 the count, then 168 blanks; records 2..count+1 (more may follow; the
+// reorganisation counts by file length) a client number and 24 rate entries of 7 bytes, the
+// layouts in the field tables below. SortPair, 16 bytes: 0 double key; 8 double record number.
 #pragma once
 
 #include <cstdint>
@@ -24,23 +20,35 @@ inline constexpr int kRateEntries = 24;
 class RateRecord : public FixedRecord<176> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kHeaderFields[] = {{"RateCount", 0, 8, Encoding::kCount}};
+  static constexpr Field kFields[] = {{"ClientNumber", 0, 8, Encoding::kDouble}};
+  // Rate entry k (1..24) lies at kFirstEntryOffset + kEntrySize * (k - 1); its fields are at
+  // these offsets within it.
+  static constexpr Field kEntryFields[] = {
+      {"Code", 0, 3, Encoding::kText},  // three blanks: unused
+      {"Value", 3, 4, Encoding::kSingle},
+  };
+  static constexpr size_t kFirstEntryOffset = 8;
+  static constexpr size_t kEntrySize = 7;
+  static consteval Field entry(std::string_view name) { return fieldIn(kEntryFields, name); }
   static RateRecord blank();                // client 0, every entry unused
   static RateRecord header(int64_t count);  // count and 168 blanks
 
-  int64_t rateCount() const { return count(0, 8); }
-  void setRateCount(int64_t n) { setCount(0, 8, n); }
+  int64_t rateCount() const { return count(kHeaderFields[0]); }
+  void setRateCount(int64_t n) { setCount(kHeaderFields[0], n); }
 
-  double clientNumber() const { return mbfDouble(0); }
-  void setClientNumber(double v) { setMbfDouble(0, v); }
+  double clientNumber() const { return mbfDouble(kFields[0]); }
+  void setClientNumber(double v) { setMbfDouble(kFields[0], v); }
   // k = 1..24.
-  std::string entryCode(int k) const { return textAt(entryOffset(k), 3); }
-  double entryValue(int k) const { return mbfSingle(entryOffset(k) + 3); }
-  void setEntry(int k, std::string_view code, double value) {
-    setText(entryOffset(k), 3, code);
-    setMbfSingle(entryOffset(k) + 3, value);
+  std::string entryCode(int k) const {
+    return textAt(entryOffset(k) + entry("Code").offset, entry("Code").width);
   }
-
- private:
+  double entryValue(int k) const { return mbfSingle(entryOffset(k) + entry("Value").offset); }
+  void setEntry(int k, std::string_view code, double value) {
+    setText(entryOffset(k) + entry("Code").offset, entry("Code").width, code);
+    setMbfSingle(entryOffset(k) + entry("Value").offset, value);
+  }
+  // The offset of rate entry k; fails for k outside 1..24.
   static size_t entryOffset(int k);
 };
 

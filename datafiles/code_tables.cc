@@ -61,7 +61,7 @@ std::vector<StandardLine> standardDescriptionLines(const RecordFile& codes,
   std::optional<TransactionCodeRecord> r = readTransactionCode(codes, code);
   if (!r) return lines;
   lines.push_back({r->standardDescription(), r->fillInColumn()});
-  ChainGuard guard(descriptions, "next line");
+  ChainGuard guard(descriptions, "next line", {codes.path(), code, "NextDescriptionLine"});
   int64_t next = r->nextDescriptionLine();
   int64_t from = 0;
   while (next != 0) {

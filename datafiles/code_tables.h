@@ -2,22 +2,11 @@
 // continuation lines, timekeepers, categories and levels. The record number is the code. This
 // suite only reads them; the demo-data generator writes them through the same layouts.
 //
-// TransactionCodeRecord, qvtcode.dta, 131 bytes (other bytes kept as read):
-//   OFFSET WIDTH ENCODING  FIELD
-//        0     1 text      CodeType ("*" not in use, "4" description-only)
-//        1     3 text      CodeAbbreviation
-//        4    50 text      StandardDescription (first 30 characters: the code's name)
-//       54     2 digits    FillInColumn of the first line
-//       72     8 double    AmountTotalA        80 8 double AmountTotalB (kept, never changed)
-//      121     8 double    NextDescriptionLine (record in qvtcdesc.dta; 0 = one line)
-// TransactionCodeKey, qvtcode.key, 6 bytes: record 1 six digits, the number K of keys; records
-//   2..K+1 the abbreviation (3) and the code number (3 digits), ascending by abbreviation.
-// StandardDescriptionLine, qvtcdesc.dta, 60 bytes: 0 text 50 line; 50 digits 2 FillInColumn;
-//   52 double 8 next line (0 ends).
-// TimekeeperRecord, qvempl.dta, 60 bytes: 0 text 20 TimekeeperName ("*" first: not in use);
-//   20 text 3 TimekeeperInitials; 59 digit 1 TimekeeperLevel.
-// CategoryRecord, qvcat.dta, 30 bytes: 0 text 30 CategoryName ("*" first: not in use).
-// LevelRecord, qvlevel.dta, 20 bytes: 0 text 20 LevelName.
+// The layouts are the field tables of the record classes below; bytes outside them are kept as
+// read. TransactionCodeRecord: qvtcode.dta, 131 bytes. TransactionCodeKey: qvtcode.key, 6 bytes;
+// record 1 the number K of keys, records 2..K+1 ascending by abbreviation.
+// StandardDescriptionLine: qvtcdesc.dta, 60 bytes. TimekeeperRecord: qvempl.dta, 60 bytes.
+// CategoryRecord: qvcat.dta, 30 bytes. LevelRecord: qvlevel.dta, 20 bytes.
 #pragma once
 
 #include <cstdint>
@@ -34,81 +23,117 @@ namespace mx::data {
 class TransactionCodeRecord : public FixedRecord<131> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"CodeType", 0, 1, Encoding::kCharacter},  // "*" not in use, "4" description only
+      {"CodeAbbreviation", 1, 3, Encoding::kText},
+      {"StandardDescription", 4, 50, Encoding::kText},  // its first 30 characters: the code's name
+      {"FillInColumn", 54, 2, Encoding::kDigits},
+      {"AmountTotalA", 72, 8, Encoding::kDouble},
+      {"AmountTotalB", 80, 8, Encoding::kDouble},
+      {"NextDescriptionLine", 121, 8, Encoding::kDouble},  // record in qvtcdesc.dta; 0 = one line
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static TransactionCodeRecord blank();  // blanks, doubles 0, FillInColumn "00"
 
-  char codeType() const { return character(0); }
-  void setCodeType(char c) { setCharacter(0, c); }
+  char codeType() const { return character(field("CodeType")); }
+  void setCodeType(char c) { setCharacter(field("CodeType"), c); }
   bool inUse() const { return codeType() != '*'; }
   bool isDescriptionOnly() const { return codeType() == '4'; }
-  std::string codeAbbreviation() const { return textAt(1, 3); }
-  void setCodeAbbreviation(std::string_view v) { setText(1, 3, v); }
-  std::string standardDescription() const { return text(4, 50); }
-  void setStandardDescription(std::string_view v) { setText(4, 50, v); }
-  int64_t fillInColumn() const { return digits(54, 2); }
-  void setFillInColumn(int64_t v) { setDigits(54, 2, v); }
-  double amountTotalA() const { return mbfDouble(72); }
-  void setAmountTotalA(double v) { setMbfDouble(72, v); }
-  double amountTotalB() const { return mbfDouble(80); }
-  void setAmountTotalB(double v) { setMbfDouble(80, v); }
-  int64_t nextDescriptionLine() const { return pointer(121); }
-  void setNextDescriptionLine(int64_t r) { setPointer(121, r); }
+  std::string codeAbbreviation() const { return textAt(field("CodeAbbreviation")); }
+  void setCodeAbbreviation(std::string_view v) { setText(field("CodeAbbreviation"), v); }
+  std::string standardDescription() const { return text(field("StandardDescription")); }
+  void setStandardDescription(std::string_view v) { setText(field("StandardDescription"), v); }
+  int64_t fillInColumn() const { return digits(field("FillInColumn")); }
+  void setFillInColumn(int64_t v) { setDigits(field("FillInColumn"), v); }
+  double amountTotalA() const { return mbfDouble(field("AmountTotalA")); }
+  void setAmountTotalA(double v) { setMbfDouble(field("AmountTotalA"), v); }
+  double amountTotalB() const { return mbfDouble(field("AmountTotalB")); }
+  void setAmountTotalB(double v) { setMbfDouble(field("AmountTotalB"), v); }
+  int64_t nextDescriptionLine() const { return pointer(field("NextDescriptionLine")); }
+  void setNextDescriptionLine(int64_t r) { setPointer(field("NextDescriptionLine"), r); }
 };
 
 class TransactionCodeKey : public FixedRecord<6> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kHeaderFields[] = {{"KeyCount", 0, 6, Encoding::kDigits}};
+  static constexpr Field kFields[] = {
+      {"Abbreviation", 0, 3, Encoding::kText},
+      {"CodeNumber", 3, 3, Encoding::kDigits},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   // Record 1: the count K.
-  int64_t keyCount() const { return digits(0, 6); }
-  void setKeyCount(int64_t k) { setDigits(0, 6, k); }
+  int64_t keyCount() const { return digits(kHeaderFields[0]); }
+  void setKeyCount(int64_t k) { setDigits(kHeaderFields[0], k); }
   // Records 2..K+1.
-  std::string abbreviation() const { return textAt(0, 3); }
-  int64_t codeNumber() const { return digits(3, 3); }
+  std::string abbreviation() const { return textAt(field("Abbreviation")); }
+  int64_t codeNumber() const { return digits(field("CodeNumber")); }
   void setKey(std::string_view abbreviation, int64_t code) {
-    setText(0, 3, abbreviation);
-    setDigits(3, 3, code);
+    setText(field("Abbreviation"), abbreviation);
+    setDigits(field("CodeNumber"), code);
   }
 };
 
 class StandardDescriptionLine : public FixedRecord<60> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"Line", 0, 50, Encoding::kText},
+      {"FillInColumn", 50, 2, Encoding::kDigits},
+      {"NextLine", 52, 8, Encoding::kDouble},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static StandardDescriptionLine blank();
-  std::string line() const { return text(0, 50); }
-  void setLine(std::string_view v) { setText(0, 50, v); }
-  int64_t fillInColumn() const { return digits(50, 2); }
-  void setFillInColumn(int64_t v) { setDigits(50, 2, v); }
-  int64_t nextLine() const { return pointer(52); }
-  void setNextLine(int64_t r) { setPointer(52, r); }
+  std::string line() const { return text(field("Line")); }
+  void setLine(std::string_view v) { setText(field("Line"), v); }
+  int64_t fillInColumn() const { return digits(field("FillInColumn")); }
+  void setFillInColumn(int64_t v) { setDigits(field("FillInColumn"), v); }
+  int64_t nextLine() const { return pointer(field("NextLine")); }
+  void setNextLine(int64_t r) { setPointer(field("NextLine"), r); }
 };
 
 class TimekeeperRecord : public FixedRecord<60> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"TimekeeperName", 0, 20, Encoding::kText},  // "*" first: not in use
+      {"TimekeeperInitials", 20, 3, Encoding::kText},
+      {"TimekeeperLevel", 59, 1, Encoding::kDigits},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static TimekeeperRecord blank() { return TimekeeperRecord(' '); }
-  std::string timekeeperName() const { return text(0, 20); }
-  void setTimekeeperName(std::string_view v) { setText(0, 20, v); }
-  std::string timekeeperInitials() const { return text(20, 3); }
-  void setTimekeeperInitials(std::string_view v) { setText(20, 3, v); }
-  int64_t timekeeperLevel() const { return digits(59, 1); }
-  void setTimekeeperLevel(int64_t v) { setDigits(59, 1, v); }
-  bool inUse() const { return character(0) != '*'; }
+  std::string timekeeperName() const { return text(field("TimekeeperName")); }
+  void setTimekeeperName(std::string_view v) { setText(field("TimekeeperName"), v); }
+  std::string timekeeperInitials() const { return text(field("TimekeeperInitials")); }
+  void setTimekeeperInitials(std::string_view v) { setText(field("TimekeeperInitials"), v); }
+  int64_t timekeeperLevel() const { return digits(field("TimekeeperLevel")); }
+  void setTimekeeperLevel(int64_t v) { setDigits(field("TimekeeperLevel"), v); }
+  bool inUse() const { return character(field("TimekeeperName")) != '*'; }
 };
 
 class CategoryRecord : public FixedRecord<30> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"CategoryName", 0, 30, Encoding::kText},  // "*" first: not in use
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static CategoryRecord blank() { return CategoryRecord(' '); }
-  std::string categoryName() const { return text(0, 30); }
-  void setCategoryName(std::string_view v) { setText(0, 30, v); }
-  bool inUse() const { return character(0) != '*'; }
+  std::string categoryName() const { return text(field("CategoryName")); }
+  void setCategoryName(std::string_view v) { setText(field("CategoryName"), v); }
+  bool inUse() const { return character(field("CategoryName")) != '*'; }
 };
 
 class LevelRecord : public FixedRecord<20> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"LevelName", 0, 20, Encoding::kText},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static LevelRecord blank() { return LevelRecord(' '); }
-  std::string levelName() const { return text(0, 20); }
-  void setLevelName(std::string_view v) { setText(0, 20, v); }
+  std::string levelName() const { return text(field("LevelName")); }
+  void setLevelName(std::string_view v) { setText(field("LevelName"), v); }
 };
 
 // One line of a standard description with the column after which its variable part is typed.

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -197,5 +198,23 @@ void putZeroPaddedDigits(uint8_t* p, size_t width, int64_t value) {
 }
 
 double roundHundredths(double value) { return std::floor(value + 0.5); }
+
+void checkFigures(const uint8_t* record, std::span<const FigureField> fields,
+                  const std::string& path, int64_t n) {
+  for (const FigureField& field : fields) {
+    if (!figureOutOfRange(record, field)) continue;
+    const uint8_t* p = record + field.offset;
+    size_t width = field.single ? kMbfSingleSize : kMbfDoubleSize;
+    char text[64];
+    std::snprintf(text, sizeof text, " %.6g is out of range (bytes",
+                  field.single ? decodeMbfSingleExact(p) : decodeMbfDouble(p));
+    std::string detail = "record " + std::to_string(n) + " " + field.name + text;
+    for (size_t i = 0; i < width; ++i) {
+      std::snprintf(text, sizeof text, " %02x", p[i]);
+      detail += text;
+    }
+    throw corruptData(path, detail + ")");
+  }
+}
 
 }  // namespace mx::data

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,25 @@ std::string zeroPadded(int64_t value, size_t width);
 
 // Money and hours are whole hundredths: "rounded" means add 0.5 and take the integer part (floor).
 double roundHundredths(double value);
+
+// Hours, amounts and rates are whole hundredths held in MBF reals so that sums stay exact: a
+// figure of 2^53 or more cannot be one (an exponent byte above 181, in a single as in a double)
+// and is damaged data. Readers check the exponent bytes as they take a record, one compare per
+// figure, so that every program refuses the same damaged value.
+inline constexpr uint8_t kLargestFigureExponent = 181;
+
+struct FigureField {
+  const char* name;
+  size_t offset;
+  bool single;  // a 4-byte MBF single, else an 8-byte double
+};
+inline bool figureOutOfRange(const uint8_t* record, const FigureField& field) {
+  return record[field.offset + (field.single ? 3 : 7)] > kLargestFigureExponent;
+}
+// Fails with corrupt data naming `path`, record `n`, the first of `fields` out of range, its
+// value and its bytes; returns when none is.
+void checkFigures(const uint8_t* record, std::span<const FigureField> fields,
+                  const std::string& path, int64_t n);
 
 // Sortable key of an MMDDYY date (framework/dates.h): 013188 gives 880131, 013105 gives 1050131.
 using mx::dateKey;

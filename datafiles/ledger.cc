@@ -10,29 +10,30 @@ namespace mx::data {
 namespace {
 
 struct DueField {
-  size_t billed;
-  size_t due;
-  bool single;
+  Field billed;
+  Field due;
+  bool single() const { return due.encoding == Encoding::kSingle; }
 };
 
 DueField dueField(DueCategory category) {
+  using R = LedgerRecord;
   switch (category) {
     case DueCategory::kFees:
-      return {49, 57, false};
+      return {R::statement("FeesBilled"), R::statement("FeesDue")};
     case DueCategory::kExpenses:
-      return {89, 97, false};
+      return {R::statement("ExpensesBilled"), R::statement("ExpensesDue")};
     case DueCategory::kAdvances:
-      return {129, 137, false};
+      return {R::statement("AdvancesBilled"), R::statement("AdvancesDue")};
     case DueCategory::kFinanceCharge:
-      return {193, 201, false};
+      return {R::statement("FinanceChargeBilled"), R::statement("FinanceChargeDue")};
     case DueCategory::kFeeTax:
-      return {169, 173, true};
+      return {R::statement("FeeTaxBilled"), R::statement("FeeTaxDue")};
     case DueCategory::kExpenseTax:
-      return {177, 181, true};
+      return {R::statement("ExpenseTaxBilled"), R::statement("ExpenseTaxDue")};
     case DueCategory::kAdvanceTax:
-      return {185, 189, true};
+      return {R::statement("AdvanceTaxBilled"), R::statement("AdvanceTaxDue")};
   }
-  return {49, 57, false};
+  return {R::statement("FeesBilled"), R::statement("FeesDue")};
 }
 
 template <class R, class Change>
@@ -86,17 +87,17 @@ bool LedgerRecord::isEntry() const {
 
 double LedgerRecord::billed(DueCategory category) const {
   DueField f = dueField(category);
-  return f.single ? mbfSingle(f.billed) : mbfDouble(f.billed);
+  return f.single() ? mbfSingle(f.billed) : mbfDouble(f.billed);
 }
 
 double LedgerRecord::due(DueCategory category) const {
   DueField f = dueField(category);
-  return f.single ? mbfSingle(f.due) : mbfDouble(f.due);
+  return f.single() ? mbfSingle(f.due) : mbfDouble(f.due);
 }
 
 void LedgerRecord::setDue(DueCategory category, double cents) {
   DueField f = dueField(category);
-  if (f.single) {
+  if (f.single()) {
     setMbfSingle(f.due, cents);
   } else {
     setMbfDouble(f.due, cents);
@@ -109,7 +110,8 @@ LedgerRecord makeWriteOffEntry(double clientNumber, std::string_view date, DueCa
   r.setClientNumber(clientNumber);
   r.setEntryStatus('P');
   r.setDate(date);
-  r.setTextAt(15, 4, "0000");
+  r.setTextAt(LedgerRecord::common("StatementNumber").offset,
+              LedgerRecord::common("StatementNumber").width, "0000");
   r.setTextAt(19, 6, "MMDDYY");
   r.setEntryKind('W');
   r.setWriteOffCategory(writeOffCategoryCode(category));
@@ -121,17 +123,19 @@ LedgerRecord makeWriteOffEntry(double clientNumber, std::string_view date, DueCa
 
 LedgerRecord readLedgerHeader(const RecordFile& ledger) {
   if (ledger.byteLength() == 0) return LedgerRecord::blankHeader();
-  return ledger.read<LedgerRecord>(1);
+  LedgerRecord header = ledger.read<LedgerRecord>(1);
+  checkedHeaderCount(header, LedgerRecord::kHeaderFields[0], ledger.path());
+  return header;
 }
 
 void writeLedgerHeader(RecordFile& ledger, LedgerRecord& header) { ledger.rewrite(1, header); }
 
 std::vector<int64_t> ledgerChain(const RecordFile& ledger, int64_t head) {
-  return followChain(ledger, head, 210, "NextEntry");
+  return followChain(ledger, head, LedgerRecord::common("NextEntry").offset, "NextEntry");
 }
 
 std::vector<int64_t> ledgerChainBackward(const RecordFile& ledger, int64_t start) {
-  return followChain(ledger, start, 218, "PreviousEntry");
+  return followChain(ledger, start, LedgerRecord::common("PreviousEntry").offset, "PreviousEntry");
 }
 
 int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecord& client,
@@ -201,7 +205,8 @@ void AllocationRecord::addWriteOff(double cents) {
 }
 
 std::vector<int64_t> allocationChain(const RecordFile& allocation, int64_t head) {
-  return followChain(allocation, head, 91, "next allocation pointer", 1);
+  return followChain(allocation, head, AllocationRecord::field("NextPointer").offset,
+                     "next allocation pointer", 1);
 }
 
 BillToRecord BillToRecord::blank() {
@@ -238,12 +243,15 @@ void markClientRecordsDeleted(const ClientChainFiles& files, const ClientRecord&
 
 void writeClientNumberInChains(const ClientChainFiles& files, const ClientRecord& client,
                                double number) {
+  // A transferred entry keeps the number of the client it left.
   if (files.fee) {
-    for (int64_t n : clientChain(*files.fee, client.feeHead())) writeNumber(*files.fee, n, number);
+    for (int64_t n : clientChain(*files.fee, client.feeHead())) {
+      if (!isTransferred(files.fee->read<FeeEntry>(n))) writeNumber(*files.fee, n, number);
+    }
   }
   if (files.cost) {
     for (int64_t n : clientChain(*files.cost, client.costHead())) {
-      writeNumber(*files.cost, n, number);
+      if (!isTransferred(files.cost->read<CostEntry>(n))) writeNumber(*files.cost, n, number);
     }
   }
   if (files.allocation) {

@@ -3,30 +3,12 @@
 // (qvpymt.dta), and its bill-to record (qvbillto.dta); plus the walks over all of a client's
 // chained records that deleting or renumbering a client needs.
 //
-// LedgerRecord, qvledger.dta, 234 bytes. Record 1: the count N in its first 8 characters; data
-// records 2..N+1. Common fields:
-//   OFFSET WIDTH ENCODING  FIELD
-//        0     8 double    client number (stored form)
-//        8     1 char      EntryStatus ("D" deleted, "H" statement on hold, "P" new)
-//        9     6 MMDDYY    date
-//       15     4 digits    statement number ("0000" in new entries)
-//       33     1 char      EntryKind: "R", "F", "C", "W" make a LedgerEntry, else a statement
-//      209     1 char      ProgressFlag (statements)
-//      210     8 double    NextEntry        218 8 double PreviousEntry     226 8 double kept
-// StatementRecord: 33 8 billable hours; 41 non-billable hours; 49 fees billed; 57 fees due;
-//   65 non-billable fees; 73 fee write-up; 81 fee write-down; 89 expenses billed; 97 expenses due;
-//   105 non-billable expenses; 113/121 expense write-up/down; 129 advances billed; 137 advances
-//   due; 145 non-billable advances; 153/161 advance write-up/down (all doubles); 169 fee tax
-//   billed; 173 fee tax due; 177/181 expense tax billed/due; 185/189 advance tax billed/due
-//   (singles); 193 finance charge billed; 201 finance charge due (doubles).
-// LedgerEntry: 19 6 "MMDDYY" (write-offs); 25 8 double 0; 34 1 cost payment kind ("E"/"A"), or
-//   34 2 WriteOffCategory; 41 4 digits ApplyToStatement ("0000" = entire balance); 89 8 double
-//   amount; 97 8 double unapplied part of a payment.
-// AllocationRecord, qvpymt.dta, 123 bytes: 0 8 client number; 8 3 AllocationCode (timekeeper
-//   digits, "PR" "SE" "OR" "CE" "CA" "FC" "FT" "ET" "AT", "D  " deleted); 11 56 kept; 67 8 amount
-//   A; 75 8 amount B; 83 8 kept; 91 8 next pointer p (record p + 1; 0 ends); 99/107/115 8
-//   written-off amounts 1-3.
-// BillToRecord, qvbillto.dta, 183 bytes: 0 8 client number; 8 6 "DELETE" once deleted; 14 kept.
+// The layouts are the field tables of the record classes below; bytes outside them are kept as
+// read. LedgerRecord: qvledger.dta, 234 bytes; record 1 holds the count N, records 2..N+1 the
+// data; EntryKind "R", "F", "C" or "W" makes a record a payment or write-off entry, anything else
+// a statement. Write-off entries carry "MMDDYY" (the letters) at 19 and 0 at 25.
+// AllocationRecord: qvpymt.dta, 123 bytes; a pointer p designates record p + 1. BillToRecord:
+// qvbillto.dta, 183 bytes.
 #pragma once
 
 #include <cstdint>
@@ -60,50 +42,99 @@ std::string_view writeOffCategoryCode(DueCategory category);
 class LedgerRecord : public FixedRecord<234> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kHeaderFields[] = {{"LedgerCount", 0, 8, Encoding::kCount}};
+  static constexpr Field kCommonFields[] = {
+      {"ClientNumber", 0, 8, Encoding::kDouble},
+      {"EntryStatus", 8, 1, Encoding::kCharacter},  // "D" deleted, "H" statement on hold, "P" new
+      {"Date", 9, 6, Encoding::kText},
+      {"StatementNumber", 15, 4, Encoding::kDigits},
+      {"ProgressFlag", 209, 1, Encoding::kCharacter},  // statements
+      {"NextEntry", 210, 8, Encoding::kDouble},
+      {"PreviousEntry", 218, 8, Encoding::kDouble},
+  };
+  static constexpr Field kStatementFields[] = {
+      {"BillableHours", 33, 8, Encoding::kDouble},
+      {"NonBillableHours", 41, 8, Encoding::kDouble},
+      {"FeesBilled", 49, 8, Encoding::kDouble},
+      {"FeesDue", 57, 8, Encoding::kDouble},
+      {"NonBillableFees", 65, 8, Encoding::kDouble},
+      {"FeeWriteUp", 73, 8, Encoding::kDouble},
+      {"FeeWriteDown", 81, 8, Encoding::kDouble},
+      {"ExpensesBilled", 89, 8, Encoding::kDouble},
+      {"ExpensesDue", 97, 8, Encoding::kDouble},
+      {"NonBillableExpenses", 105, 8, Encoding::kDouble},
+      {"ExpenseWriteUp", 113, 8, Encoding::kDouble},
+      {"ExpenseWriteDown", 121, 8, Encoding::kDouble},
+      {"AdvancesBilled", 129, 8, Encoding::kDouble},
+      {"AdvancesDue", 137, 8, Encoding::kDouble},
+      {"NonBillableAdvances", 145, 8, Encoding::kDouble},
+      {"AdvanceWriteUp", 153, 8, Encoding::kDouble},
+      {"AdvanceWriteDown", 161, 8, Encoding::kDouble},
+      {"FeeTaxBilled", 169, 4, Encoding::kSingle},
+      {"FeeTaxDue", 173, 4, Encoding::kSingle},
+      {"ExpenseTaxBilled", 177, 4, Encoding::kSingle},
+      {"ExpenseTaxDue", 181, 4, Encoding::kSingle},
+      {"AdvanceTaxBilled", 185, 4, Encoding::kSingle},
+      {"AdvanceTaxDue", 189, 4, Encoding::kSingle},
+      {"FinanceChargeBilled", 193, 8, Encoding::kDouble},
+      {"FinanceChargeDue", 201, 8, Encoding::kDouble},
+  };
+  // Payment and write-off entries. KindDetail: the cost payment kind ("E", else advances) in its
+  // first character, or the two characters of WriteOffCategory.
+  static constexpr Field kEntryFields[] = {
+      {"EntryKind", 33, 1, Encoding::kCharacter},     {"KindDetail", 34, 2, Encoding::kText},
+      {"ApplyToStatement", 41, 4, Encoding::kDigits}, {"Amount", 89, 8, Encoding::kDouble},
+      {"Unapplied", 97, 8, Encoding::kDouble},
+  };
+  static consteval Field common(std::string_view name) { return fieldIn(kCommonFields, name); }
+  static consteval Field statement(std::string_view name) {
+    return fieldIn(kStatementFields, name);
+  }
+  static consteval Field entry(std::string_view name) { return fieldIn(kEntryFields, name); }
 
   // Header (record 1).
-  int64_t ledgerCount() const { return count(0, 8); }
-  void setLedgerCount(int64_t n) { setCount(0, 8, n); }
+  int64_t ledgerCount() const { return count(fieldIn(kHeaderFields, "LedgerCount")); }
+  void setLedgerCount(int64_t n) { setCount(fieldIn(kHeaderFields, "LedgerCount"), n); }
   static LedgerRecord blankHeader();  // count 0, blanks after it
 
   // Common fields.
-  double clientNumber() const { return mbfDouble(0); }
-  void setClientNumber(double v) { setMbfDouble(0, v); }
-  char entryStatus() const { return character(8); }
-  void setEntryStatus(char c) { setCharacter(8, c); }
+  double clientNumber() const { return mbfDouble(common("ClientNumber")); }
+  void setClientNumber(double v) { setMbfDouble(common("ClientNumber"), v); }
+  char entryStatus() const { return character(common("EntryStatus")); }
+  void setEntryStatus(char c) { setCharacter(common("EntryStatus"), c); }
   bool isDeleted() const { return entryStatus() == 'D'; }
-  std::string date() const { return textAt(9, 6); }
-  void setDate(std::string_view mmddyy) { setText(9, 6, mmddyy); }
-  std::string statementNumberText() const { return textAt(15, 4); }
-  int64_t statementNumber() const { return digits(15, 4); }
-  void setStatementNumber(int64_t v) { setDigits(15, 4, v); }
-  char progressFlag() const { return character(209); }
-  void setProgressFlag(char c) { setCharacter(209, c); }
-  int64_t nextEntry() const { return pointer(210); }
-  void setNextEntry(int64_t r) { setPointer(210, r); }
-  int64_t previousEntry() const { return pointer(218); }
-  void setPreviousEntry(int64_t r) { setPointer(218, r); }
+  std::string date() const { return textAt(common("Date")); }
+  void setDate(std::string_view mmddyy) { setText(common("Date"), mmddyy); }
+  std::string statementNumberText() const { return textAt(common("StatementNumber")); }
+  int64_t statementNumber() const { return digits(common("StatementNumber")); }
+  void setStatementNumber(int64_t v) { setDigits(common("StatementNumber"), v); }
+  char progressFlag() const { return character(common("ProgressFlag")); }
+  void setProgressFlag(char c) { setCharacter(common("ProgressFlag"), c); }
+  int64_t nextEntry() const { return pointer(common("NextEntry")); }
+  void setNextEntry(int64_t r) { setPointer(common("NextEntry"), r); }
+  int64_t previousEntry() const { return pointer(common("PreviousEntry")); }
+  void setPreviousEntry(int64_t r) { setPointer(common("PreviousEntry"), r); }
 
-  char entryKind() const { return character(33); }
+  char entryKind() const { return character(entry("EntryKind")); }
   // A payment or write-off entry (EntryKind R, F, C, W); anything else is a statement.
   bool isEntry() const;
 
   // StatementRecord fields.
-  double billableHours() const { return mbfDouble(33); }
-  double nonBillableHours() const { return mbfDouble(41); }
-  double feesBilled() const { return mbfDouble(49); }
-  double nonBillableFees() const { return mbfDouble(65); }
-  double feeWriteUp() const { return mbfDouble(73); }
-  double feeWriteDown() const { return mbfDouble(81); }
-  double expensesBilled() const { return mbfDouble(89); }
-  double nonBillableExpenses() const { return mbfDouble(105); }
-  double expenseWriteUp() const { return mbfDouble(113); }
-  double expenseWriteDown() const { return mbfDouble(121); }
-  double advancesBilled() const { return mbfDouble(129); }
-  double nonBillableAdvances() const { return mbfDouble(145); }
-  double advanceWriteUp() const { return mbfDouble(153); }
-  double advanceWriteDown() const { return mbfDouble(161); }
-  double financeChargeBilled() const { return mbfDouble(193); }
+  double billableHours() const { return mbfDouble(statement("BillableHours")); }
+  double nonBillableHours() const { return mbfDouble(statement("NonBillableHours")); }
+  double feesBilled() const { return mbfDouble(statement("FeesBilled")); }
+  double nonBillableFees() const { return mbfDouble(statement("NonBillableFees")); }
+  double feeWriteUp() const { return mbfDouble(statement("FeeWriteUp")); }
+  double feeWriteDown() const { return mbfDouble(statement("FeeWriteDown")); }
+  double expensesBilled() const { return mbfDouble(statement("ExpensesBilled")); }
+  double nonBillableExpenses() const { return mbfDouble(statement("NonBillableExpenses")); }
+  double expenseWriteUp() const { return mbfDouble(statement("ExpenseWriteUp")); }
+  double expenseWriteDown() const { return mbfDouble(statement("ExpenseWriteDown")); }
+  double advancesBilled() const { return mbfDouble(statement("AdvancesBilled")); }
+  double nonBillableAdvances() const { return mbfDouble(statement("NonBillableAdvances")); }
+  double advanceWriteUp() const { return mbfDouble(statement("AdvanceWriteUp")); }
+  double advanceWriteDown() const { return mbfDouble(statement("AdvanceWriteDown")); }
+  double financeChargeBilled() const { return mbfDouble(statement("FinanceChargeBilled")); }
   double billed(DueCategory category) const;
   // The open balance of one category (a single for the three taxes, else a double).
   double due(DueCategory category) const;
@@ -111,21 +142,22 @@ class LedgerRecord : public FixedRecord<234> {
   // Generic statement amount at an offset of the table above (for the demo generator).
   void setStatementAmount(size_t offset, double cents) { setMbfDouble(offset, cents); }
   void setStatementTax(size_t offset, double cents) { setMbfSingle(offset, cents); }
-  void setEntryKindByte(uint8_t b) { setBytesAt(33, &b, 1); }
+  void setEntryKindByte(uint8_t b) { setBytesAt(entry("EntryKind").offset, &b, 1); }
 
   // LedgerEntry fields.
-  void setEntryKind(char c) { setCharacter(33, c); }
-  char costPaymentKind() const { return character(34); }  // "E" expenses, else advances
-  void setCostPaymentKind(char c) { setCharacter(34, c); }
-  std::string writeOffCategory() const { return textAt(34, 2); }
-  void setWriteOffCategory(std::string_view code) { setText(34, 2, code); }
-  std::string applyToStatementText() const { return textAt(41, 4); }
-  int64_t applyToStatement() const { return digits(41, 4); }
-  void setApplyToStatement(int64_t v) { setDigits(41, 4, v); }
-  double entryAmount() const { return mbfDouble(89); }
-  void setEntryAmount(double v) { setMbfDouble(89, v); }
-  double unappliedAmount() const { return mbfDouble(97); }
-  void setUnappliedAmount(double v) { setMbfDouble(97, v); }
+  void setEntryKind(char c) { setCharacter(entry("EntryKind"), c); }
+  // "E" expenses, else advances.
+  char costPaymentKind() const { return character(entry("KindDetail")); }
+  void setCostPaymentKind(char c) { setCharacter(entry("KindDetail"), c); }
+  std::string writeOffCategory() const { return textAt(entry("KindDetail")); }
+  void setWriteOffCategory(std::string_view code) { setText(entry("KindDetail"), code); }
+  std::string applyToStatementText() const { return textAt(entry("ApplyToStatement")); }
+  int64_t applyToStatement() const { return digits(entry("ApplyToStatement")); }
+  void setApplyToStatement(int64_t v) { setDigits(entry("ApplyToStatement"), v); }
+  double entryAmount() const { return mbfDouble(entry("Amount")); }
+  void setEntryAmount(double v) { setMbfDouble(entry("Amount"), v); }
+  double unappliedAmount() const { return mbfDouble(entry("Unapplied")); }
+  void setUnappliedAmount(double v) { setMbfDouble(entry("Unapplied"), v); }
 };
 
 // A write-off entry built from the blank ledger record: client number, "P", the date, "0000",
@@ -153,31 +185,45 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
 class AllocationRecord : public FixedRecord<123> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"ClientNumber", 0, 8, Encoding::kDouble},
+      // timekeeper digits, a category code, "D  " deleted
+      {"AllocationCode", 8, 3, Encoding::kText},
+      {"AmountA", 67, 8, Encoding::kDouble},
+      {"AmountB", 75, 8, Encoding::kDouble},
+      {"NextPointer", 91, 8, Encoding::kDouble},  // p: record p + 1; 0 ends
+      {"WrittenOff1", 99, 8, Encoding::kDouble},
+      {"WrittenOff2", 107, 8, Encoding::kDouble},
+      {"WrittenOff3", 115, 8, Encoding::kDouble},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static AllocationRecord blank();  // blank code, every amount 0
 
-  double clientNumber() const { return mbfDouble(0); }
-  void setClientNumber(double v) { setMbfDouble(0, v); }
-  std::string allocationCode() const { return textAt(8, 3); }
-  void setAllocationCode(std::string_view code) { setText(8, 3, code); }
+  double clientNumber() const { return mbfDouble(field("ClientNumber")); }
+  void setClientNumber(double v) { setMbfDouble(field("ClientNumber"), v); }
+  std::string allocationCode() const { return textAt(field("AllocationCode")); }
+  void setAllocationCode(std::string_view code) { setText(field("AllocationCode"), code); }
   // A code of digits is a timekeeper's share; nullopt for the category codes and deleted records.
   std::optional<int64_t> timekeeperNumber() const;
   // The first two characters of a category code ("PR", "CE", ...).
-  std::string categoryCode() const { return textAt(8, 2); }
+  std::string categoryCode() const { return textAt(field("AllocationCode").offset, 2); }
   bool isDeleted() const { return allocationCode() == "D  "; }
   void markDeleted() { setAllocationCode("D"); }
-  double amountA() const { return mbfDouble(67); }
-  void setAmountA(double v) { setMbfDouble(67, v); }
-  double amountB() const { return mbfDouble(75); }
-  void setAmountB(double v) { setMbfDouble(75, v); }
-  int64_t nextPointer() const { return pointer(91); }  // stored p: next record is p + 1
-  void setNextPointer(int64_t p) { setPointer(91, p); }
-  double writtenOff1() const { return mbfDouble(99); }
-  double writtenOff2() const { return mbfDouble(107); }
-  double writtenOff3() const { return mbfDouble(115); }
+  double amountA() const { return mbfDouble(field("AmountA")); }
+  void setAmountA(double v) { setMbfDouble(field("AmountA"), v); }
+  double amountB() const { return mbfDouble(field("AmountB")); }
+  void setAmountB(double v) { setMbfDouble(field("AmountB"), v); }
+  int64_t nextPointer() const {
+    return pointer(field("NextPointer"));
+  }  // stored p: next record is p + 1
+  void setNextPointer(int64_t p) { setPointer(field("NextPointer"), p); }
+  double writtenOff1() const { return mbfDouble(field("WrittenOff1")); }
+  double writtenOff2() const { return mbfDouble(field("WrittenOff2")); }
+  double writtenOff3() const { return mbfDouble(field("WrittenOff3")); }
   void setWrittenOff(double w1, double w2, double w3) {
-    setMbfDouble(99, w1);
-    setMbfDouble(107, w2);
-    setMbfDouble(115, w3);
+    setMbfDouble(field("WrittenOff1"), w1);
+    setMbfDouble(field("WrittenOff2"), w2);
+    setMbfDouble(field("WrittenOff3"), w3);
   }
   // A - B - written-off amount 3, rounded to whole cents.
   double openAmount() const;
@@ -192,11 +238,16 @@ std::vector<int64_t> allocationChain(const RecordFile& allocation, int64_t head)
 class BillToRecord : public FixedRecord<183> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"ClientNumber", 0, 8, Encoding::kDouble},
+      {"DeleteMark", 8, 6, Encoding::kText},  // "DELETE" once deleted
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static BillToRecord blank();
-  double clientNumber() const { return mbfDouble(0); }
-  void setClientNumber(double v) { setMbfDouble(0, v); }
-  bool isDeleted() const { return textAt(8, 6) == "DELETE"; }
-  void markDeleted() { setText(8, 6, "DELETE"); }
+  double clientNumber() const { return mbfDouble(field("ClientNumber")); }
+  void setClientNumber(double v) { setMbfDouble(field("ClientNumber"), v); }
+  bool isDeleted() const { return textAt(field("DeleteMark")) == "DELETE"; }
+  void markDeleted() { setText(field("DeleteMark"), "DELETE"); }
 };
 
 // The files that hold a client's chained records; a null file is skipped.
@@ -214,7 +265,9 @@ struct ClientChainFiles {
 void markClientRecordsDeleted(const ClientChainFiles& files, const ClientRecord& client);
 
 // Writes `number` into the client-number field (the first 8 bytes) of every fee, cost,
-// allocation and ledger record of the client's chains and of its bill-to record.
+// allocation and ledger record of the client's chains and of its bill-to record. A transferred
+// fee or cost entry (billing code above 3) keeps the number of the client it was transferred
+// from.
 void writeClientNumberInChains(const ClientChainFiles& files, const ClientRecord& client,
                                double number);
 

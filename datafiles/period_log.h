@@ -1,18 +1,7 @@
 // Period log qvlog.dta: the billing period that month-end processing has reached, whether
 // statements await updating, the month-end productivity report flags and the dates of the last
-// full reports. 70-byte records; only records 1 and 2 are used.
-//
-// Record 1 (PeriodRecord):
-//   OFFSET WIDTH ENCODING  FIELD
-//        0     2 digits    period month (01-12), or "MM" while statements await updating
-//        2     1 char      separator
-//        3     2 digits    period year (two digits)
-//       56     1 char      category productivity report flag (blank once printed)
-//       57     1 char      timekeeper productivity report flag (blank once printed)
-// Record 2 (ReportDatesRecord):
-//        0     8 MM/DD/YY  date of the last full productivity report by timekeeper
-//       16     8 MM/DD/YY  date of the last full productivity report by category
-// All other bytes are kept as read.
+// full reports. 70-byte records; only records 1 (PeriodRecord) and 2 (ReportDatesRecord) are
+// used. The layouts are the field tables below; all other bytes are kept as read.
 #pragma once
 
 #include <optional>
@@ -26,31 +15,49 @@ namespace mx::data {
 class PeriodRecord : public FixedRecord<70> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"Period", 0, 5, Encoding::kText},  // "MM/YY", or "MM" first while statements await updating
+      {"CategoryReportFlag", 56, 1, Encoding::kCharacter},    // blank once printed
+      {"TimekeeperReportFlag", 57, 1, Encoding::kCharacter},  // blank once printed
+  };
+  // The parts of Period, "MM/YY".
+  static constexpr Field kPeriodParts[] = {
+      {"PeriodMonth", 0, 2, Encoding::kDigits},
+      {"Separator", 2, 1, Encoding::kCharacter},
+      {"PeriodYear", 3, 2, Encoding::kDigits},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
+  static consteval Field part(std::string_view name) { return fieldIn(kPeriodParts, name); }
   static PeriodRecord blank() { return PeriodRecord(' '); }
-  std::string periodMonthText() const { return textAt(0, 2); }
-  int periodMonth() const { return static_cast<int>(digits(0, 2)); }
-  int periodYear() const { return static_cast<int>(digits(3, 2)); }
-  void setPeriod(int month, int year) {  // "MM/YY"
-    setDigits(0, 2, month);
-    setCharacter(2, '/');
-    setDigits(3, 2, year);
+  std::string periodMonthText() const { return textAt(part("PeriodMonth")); }
+  int periodMonth() const { return static_cast<int>(digits(part("PeriodMonth"))); }
+  int periodYear() const { return static_cast<int>(digits(part("PeriodYear"))); }
+  void setPeriod(int month, int year) {
+    setDigits(part("PeriodMonth"), month);
+    setCharacter(part("Separator"), '/');
+    setDigits(part("PeriodYear"), year);
   }
-  void setStatementsPending() { setText(0, 2, "MM"); }
+  void setStatementsPending() { setText(part("PeriodMonth"), "MM"); }
   bool statementsPending() const { return periodMonthText() == "MM"; }
-  char categoryReportFlag() const { return character(56); }
-  void setCategoryReportFlag(char c) { setCharacter(56, c); }
-  char timekeeperReportFlag() const { return character(57); }
-  void setTimekeeperReportFlag(char c) { setCharacter(57, c); }
+  char categoryReportFlag() const { return character(field("CategoryReportFlag")); }
+  void setCategoryReportFlag(char c) { setCharacter(field("CategoryReportFlag"), c); }
+  char timekeeperReportFlag() const { return character(field("TimekeeperReportFlag")); }
+  void setTimekeeperReportFlag(char c) { setCharacter(field("TimekeeperReportFlag"), c); }
 };
 
 class ReportDatesRecord : public FixedRecord<70> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"TimekeeperReportDate", 0, 8, Encoding::kText},  // MM/DD/YY
+      {"CategoryReportDate", 16, 8, Encoding::kText},   // MM/DD/YY
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static ReportDatesRecord blank() { return ReportDatesRecord(' '); }
-  std::string timekeeperReportDate() const { return textAt(0, 8); }
-  void setTimekeeperReportDate(std::string_view v) { setText(0, 8, v); }
-  std::string categoryReportDate() const { return textAt(16, 8); }
-  void setCategoryReportDate(std::string_view v) { setText(16, 8, v); }
+  std::string timekeeperReportDate() const { return textAt(field("TimekeeperReportDate")); }
+  void setTimekeeperReportDate(std::string_view v) { setText(field("TimekeeperReportDate"), v); }
+  std::string categoryReportDate() const { return textAt(field("CategoryReportDate")); }
+  void setCategoryReportDate(std::string_view v) { setText(field("CategoryReportDate"), v); }
 };
 
 struct Period {

@@ -1,14 +1,18 @@
 #include "datafiles/productivity_history.h"
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "framework/failure.h"
 
 namespace mx::data {
 
 bool isSingleField(MonthField field) {
-  return field == MonthField::kBilledHours || field == MonthField::kWorkedBillableHours ||
-         field == MonthField::kWorkedNonBillableHours;
+  for (const Field& f : kMonthBlockFields) {
+    if (f.offset == static_cast<size_t>(field)) return f.encoding == Encoding::kSingle;
+  }
+  return false;
 }
 
 template <size_t Size>
@@ -29,8 +33,51 @@ ProductivityWork ProductivityWork::fromHistory(const MonthlyHistory& history) {
   return work;
 }
 
+namespace {
+
+// The 108 figures of a history record: nine in each of the twelve month blocks.
+std::span<const FigureField> monthFigureFields() {
+  static const char* const kNames[] = {
+      "BilledHours",          "BilledAmount",           "WriteUpAmount",
+      "WriteDownAmount",      "WriteOffAmount",         "WorkedBillableHours",
+      "WorkedBillableAmount", "WorkedNonBillableHours", "WorkedNonBillableAmount"};
+  static const MonthField kFields[] = {MonthField::kBilledHours,
+                                       MonthField::kBilledAmount,
+                                       MonthField::kWriteUpAmount,
+                                       MonthField::kWriteDownAmount,
+                                       MonthField::kWriteOffAmount,
+                                       MonthField::kWorkedBillableHours,
+                                       MonthField::kWorkedBillableAmount,
+                                       MonthField::kWorkedNonBillableHours,
+                                       MonthField::kWorkedNonBillableAmount};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (int m = 0; m < 12; ++m)
+      for (const char* name : kNames)
+        n.push_back(std::string(name) + " of month block " + std::to_string(m));
+    return n;
+  }();
+  static const std::vector<FigureField> fields = [] {
+    std::vector<FigureField> f;
+    for (int m = 0; m < 12; ++m)
+      for (size_t i = 0; i < 9; ++i)
+        f.push_back({names[static_cast<size_t>(m) * 9 + i].c_str(),
+                     static_cast<size_t>(m) * kMonthBlockSize + static_cast<size_t>(kFields[i]),
+                     isSingleField(kFields[i])});
+    return f;
+  }();
+  return fields;
+}
+
+constexpr FigureField kCodeYearToDateFigures[] = {{"BilledYtdHours", 0, false},
+                                                  {"BilledYtdAmount", 8, false}};
+
+}  // namespace
+
 MonthlyHistory readHistory(const RecordFile& history, int64_t number) {
-  return history.read<MonthlyHistory>(number);
+  MonthlyHistory record = history.read<MonthlyHistory>(number);
+  checkFigures(record.data(), monthFigureFields(), history.path(), number);
+  return record;
 }
 
 int monthBlock(int calendarMonth, int fiscalYearStartMonth) {
@@ -58,7 +105,10 @@ int64_t codeYearToDateRecord(int64_t timekeeper, int64_t code, int64_t maxCode) 
 
 CodeYearToDate readCodeYearToDate(const RecordFile& file, int64_t timekeeper, int64_t code,
                                   int64_t maxCode) {
-  return file.read<CodeYearToDate>(codeYearToDateRecord(timekeeper, code, maxCode));
+  int64_t n = codeYearToDateRecord(timekeeper, code, maxCode);
+  CodeYearToDate record = file.read<CodeYearToDate>(n);
+  checkFigures(record.data(), kCodeYearToDateFigures, file.path(), n);
+  return record;
 }
 
 }  // namespace mx::data

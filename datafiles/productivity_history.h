@@ -3,21 +3,11 @@
 // transaction code or category (qvtprod.dta, qvcprod.dta), and MXPROD's per-terminal work copy
 // (qvprodTT.tmp). Hours are hundredths of an hour, amounts cents.
 //
-// MonthlyHistory, 720 bytes: block m (0-11, the m-th month of the fiscal year) at 60 * m:
-//   OFFSET WIDTH ENCODING  FIELD
-//        0     4 single    BilledHours
-//        4     8 double    BilledAmount
-//       12     8 double    WriteUpAmount
-//       20     8 double    WriteDownAmount
-//       28     8 double    WriteOffAmount
-//       36     4 single    WorkedBillableHours
-//       40     8 double    WorkedBillableAmount
-//       48     4 single    WorkedNonBillableHours
-//       52     8 double    WorkedNonBillableAmount
-// CodeYearToDate, 16 bytes: 0 double BilledYtdHours; 8 double BilledYtdAmount. Timekeeper t,
-//   code c: record (t - 1) * MaxTransactionCode + c (qvtprod) or (t - 1) * MaxCategoryNumber + c.
+// MonthlyHistory, 720 bytes: block m (0-11, the m-th month of the fiscal year) at 60 * m, its
+// fields in kMonthBlockFields. CodeYearToDate, 16 bytes (its kFields): timekeeper t, code c is
+// record (t - 1) * MaxTransactionCode + c (qvtprod) or (t - 1) * MaxCategoryNumber + c.
 // ProductivityWork, 744 bytes: 0 the MonthlyHistory; 720 double WipHours; 728 double WipAmount;
-//   736 double WipAgeSum.
+// 736 double WipAgeSum.
 #pragma once
 
 #include <cstdint>
@@ -29,16 +19,31 @@ namespace mx::data {
 inline constexpr int kMonthBlockSize = 60;
 
 // The field offsets within a month block.
+// The fields of a month block (offsets within the block); hours are singles, amounts doubles.
+inline constexpr Field kMonthBlockFields[] = {
+    {"BilledHours", 0, 4, Encoding::kSingle},
+    {"BilledAmount", 4, 8, Encoding::kDouble},
+    {"WriteUpAmount", 12, 8, Encoding::kDouble},
+    {"WriteDownAmount", 20, 8, Encoding::kDouble},
+    {"WriteOffAmount", 28, 8, Encoding::kDouble},
+    {"WorkedBillableHours", 36, 4, Encoding::kSingle},
+    {"WorkedBillableAmount", 40, 8, Encoding::kDouble},
+    {"WorkedNonBillableHours", 48, 4, Encoding::kSingle},
+    {"WorkedNonBillableAmount", 52, 8, Encoding::kDouble},
+};
+inline constexpr int kMonthBlocks = 12;
+
+// The month block fields by name (the value is the field's offset within the block).
 enum class MonthField : size_t {
-  kBilledHours = 0,
-  kBilledAmount = 4,
-  kWriteUpAmount = 12,
-  kWriteDownAmount = 20,
-  kWriteOffAmount = 28,
-  kWorkedBillableHours = 36,
-  kWorkedBillableAmount = 40,
-  kWorkedNonBillableHours = 48,
-  kWorkedNonBillableAmount = 52,
+  kBilledHours = fieldIn(kMonthBlockFields, "BilledHours").offset,
+  kBilledAmount = fieldIn(kMonthBlockFields, "BilledAmount").offset,
+  kWriteUpAmount = fieldIn(kMonthBlockFields, "WriteUpAmount").offset,
+  kWriteDownAmount = fieldIn(kMonthBlockFields, "WriteDownAmount").offset,
+  kWriteOffAmount = fieldIn(kMonthBlockFields, "WriteOffAmount").offset,
+  kWorkedBillableHours = fieldIn(kMonthBlockFields, "WorkedBillableHours").offset,
+  kWorkedBillableAmount = fieldIn(kMonthBlockFields, "WorkedBillableAmount").offset,
+  kWorkedNonBillableHours = fieldIn(kMonthBlockFields, "WorkedNonBillableHours").offset,
+  kWorkedNonBillableAmount = fieldIn(kMonthBlockFields, "WorkedNonBillableAmount").offset,
 };
 // Hours are singles, amounts doubles.
 bool isSingleField(MonthField field);
@@ -95,13 +100,19 @@ class ProductivityWork : public MonthBlocks<744> {
 class CodeYearToDate : public FixedRecord<16> {
  public:
   using FixedRecord::FixedRecord;
-  double billedYtdHours() const { return mbfDouble(0); }
-  void setBilledYtdHours(double v) { setMbfDouble(0, v); }
-  double billedYtdAmount() const { return mbfDouble(8); }
-  void setBilledYtdAmount(double v) { setMbfDouble(8, v); }
+  static constexpr Field kFields[] = {
+      {"BilledYtdHours", 0, 8, Encoding::kDouble},
+      {"BilledYtdAmount", 8, 8, Encoding::kDouble},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
+  double billedYtdHours() const { return mbfDouble(field("BilledYtdHours")); }
+  void setBilledYtdHours(double v) { setMbfDouble(field("BilledYtdHours"), v); }
+  double billedYtdAmount() const { return mbfDouble(field("BilledYtdAmount")); }
+  void setBilledYtdAmount(double v) { setMbfDouble(field("BilledYtdAmount"), v); }
 };
 
-// The history of timekeeper or category `number` (record `number` of the file).
+// The history of timekeeper or category `number` (record `number` of the file). A figure out of
+// range (coding.h) is damaged data naming the file, the record and the field.
 MonthlyHistory readHistory(const RecordFile& history, int64_t number);
 
 // The fiscal-year block index of a calendar month: month - FiscalYearStartMonth, plus 12 when
@@ -116,6 +127,7 @@ bool addWriteOff(RecordFile& history, int64_t number, int month, double cents);
 // The record number of timekeeper t and code (or category) c; `maxCode` is MaxTransactionCode
 // for qvtprod.dta, MaxCategoryNumber for qvcprod.dta.
 int64_t codeYearToDateRecord(int64_t timekeeper, int64_t code, int64_t maxCode);
+// Its figures are checked as readHistory checks them.
 CodeYearToDate readCodeYearToDate(const RecordFile& file, int64_t timekeeper, int64_t code,
                                   int64_t maxCode);
 

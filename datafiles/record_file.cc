@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "framework/failure.h"
@@ -150,18 +151,10 @@ size_t RecordFile::bytesHeld(int64_t n) const {
 }
 
 void RecordFile::readHeldInto(int64_t n, uint8_t* out) const {
+  if (fd_ < 0) throw Failure(kBadFileNumber, path_, "file is not open");
   if (n < 1) throw Failure(kBadRecordNumber, path_, "bad record number " + std::to_string(n));
-  off_t position = static_cast<off_t>(n - 1) * static_cast<off_t>(recordSize_);
-  size_t done = 0;
-  while (done < recordSize_) {
-    ssize_t got = ::pread(fd_, out + done, recordSize_ - done, position + done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw failureFromErrno(errno, path_);
-    }
-    if (got == 0) break;  // the end of the file: the rest keeps the fill
-    done += static_cast<size_t>(got);
-  }
+  // The bytes past the end of the file keep the fill.
+  readSpan(static_cast<uint64_t>(n - 1) * recordSize_, out, recordSize_);
 }
 
 void RecordFile::writeBytes(int64_t n, size_t offset, const uint8_t* bytes, size_t width) {
@@ -197,13 +190,31 @@ void RecordFile::writeFrom(int64_t n, const uint8_t* bytes) {
   writeBytes(n, 0, bytes, recordSize_);
 }
 
+namespace {
+
+std::string pointedRecord(int64_t n) {
+  return n < 0 ? std::string("(not a record number)") : std::to_string(n);
+}
+
+}  // namespace
+
 void RecordFile::checkPointer(int64_t n, const std::string& where) const {
   int64_t records = recordCount();
   if (n < 1 || n > records) {
-    throw corruptData(path_,
-                      where + " points to record " +
-                          (n < 0 ? std::string("(not a record number)") : std::to_string(n)) +
-                          ", outside the file of " + std::to_string(records) + " records");
+    throw corruptData(path_, where + " points to record " + pointedRecord(n) +
+                                 ", outside the file of " + std::to_string(records) + " records");
+  }
+}
+
+void checkPointerFrom(const RecordFile& target, int64_t n, const PointerHolder& holder) {
+  int64_t records = target.recordCount();
+  if (n < 1 || n > records) {
+    // The file pointed into lies in the holder's directory: its name is enough.
+    std::string name = std::filesystem::path(target.path()).filename().string();
+    throw corruptData(holder.path, recordText(holder.record) + " " + holder.field +
+                                       " points to record " + pointedRecord(n) + ", outside " +
+                                       name + " (" + std::to_string(records) +
+                                       (records == 1 ? " record)" : " records)"));
   }
 }
 
@@ -237,18 +248,19 @@ bool SequentialReader::next() {
   return true;
 }
 
-ChainGuard::ChainGuard(const RecordFile& file, std::string field)
-    : file_(file), field_(std::move(field)), limit_(file.recordCount()) {}
+ChainGuard::ChainGuard(const RecordFile& file, std::string field, PointerHolder head)
+    : file_(file), field_(std::move(field)), head_(std::move(head)), limit_(file.recordCount()) {}
 
-ChainGuard::ChainGuard(const RecordFile& file, std::string field, int64_t knownRecordCount)
-    : file_(file), field_(std::move(field)), limit_(knownRecordCount) {}
+ChainGuard::ChainGuard(const RecordFile& file, std::string field, int64_t knownRecordCount,
+                       PointerHolder head)
+    : file_(file), field_(std::move(field)), head_(std::move(head)), limit_(knownRecordCount) {}
 
 void ChainGuard::visit(int64_t n, int64_t from) {
-  std::string where = from > 0 ? "record " + std::to_string(from) + " " + field_
-                               : "the head of the " + field_ + " chain";
   if (n < 1 || n > limit_) {
     limit_ = file_.recordCount();  // the file may have grown since the walk began
-    file_.checkPointer(n, where);
+    if (from == 0 && !head_.path.empty()) checkPointerFrom(file_, n, head_);
+    file_.checkPointer(n, from > 0 ? "record " + std::to_string(from) + " " + field_
+                                   : "the head of the " + field_ + " chain");
   }
   if (++visited_ > limit_) {
     throw corruptData(file_.path(), "chain through " + field_ + " loops at record " +
@@ -258,9 +270,10 @@ void ChainGuard::visit(int64_t n, int64_t from) {
 }
 
 std::vector<int64_t> followChain(const RecordFile& file, int64_t head, size_t nextOffset,
-                                 const std::string& field, int64_t pointerBias) {
+                                 const std::string& field, int64_t pointerBias,
+                                 const PointerHolder& headHolder) {
   std::vector<int64_t> records;
-  ChainGuard guard(file, field);
+  ChainGuard guard(file, field, headHolder);
   std::vector<uint8_t> buffer(file.recordSize());
   int64_t stored = head;
   int64_t from = 0;

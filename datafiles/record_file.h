@@ -16,8 +16,38 @@
 #include <vector>
 
 #include "datafiles/coding.h"
+#include "framework/failure.h"
 
 namespace mx::data {
+
+// One field of a record layout: its name (as the layout tables and mxdump name it), its place and
+// its encoding. Each layout declares its fields once, in a table beside its accessors
+// (`static constexpr Field kFields[]`), and the accessors take their offsets from it by name, so
+// that the programs, mxdump and mxcheck share one description of every layout.
+enum class Encoding {
+  kText,       // characters, blank-padded
+  kCharacter,  // one character
+  kDigits,     // decimal digits
+  kCount,      // a count field: digits right-aligned, blanks on the left
+  kDouble,     // 8-byte MBF double
+  kSingle,     // 4-byte MBF single
+};
+struct Field {
+  std::string_view name;
+  size_t offset;
+  size_t width;
+  Encoding encoding;
+};
+
+// The field of `table` named `name`, found while compiling: a name the table does not hold does
+// not compile.
+template <size_t N>
+consteval Field fieldIn(const Field (&table)[N], std::string_view name) {
+  for (const Field& f : table) {
+    if (f.name == name) return f;
+  }
+  throw "no field of that name in the layout table";
+}
 
 // A record's raw bytes with typed accessors at fixed offsets. Setters mark the bytes they change,
 // so that RecordFile::rewrite writes back only the changed fields and every other byte on disk
@@ -40,6 +70,7 @@ class FixedRecord {
 
   // Generic field access at an offset, for the fields a layout leaves unnamed (tools, tests).
   std::string textAt(size_t offset, size_t width) const { return getText(at(offset), width); }
+  std::string textAt(const Field& f) const { return textAt(f.offset, f.width); }
   void setTextAt(size_t offset, size_t width, std::string_view text) {
     putText(mark(offset, width), width, text);
   }
@@ -69,6 +100,24 @@ class FixedRecord {
     uint8_t* p = mark(offset, width);
     for (size_t i = 0; i < width; ++i) p[i] = bytes[i];
   }
+
+  // The same accessors by layout field.
+  std::string text(const Field& f) const { return text(f.offset, f.width); }
+  void setText(const Field& f, std::string_view value) { setText(f.offset, f.width, value); }
+  char character(const Field& f) const { return character(f.offset); }
+  void setCharacter(const Field& f, char c) { setCharacter(f.offset, c); }
+  int64_t digits(const Field& f) const { return digits(f.offset, f.width); }
+  void setDigits(const Field& f, int64_t value) { setDigits(f.offset, f.width, value); }
+  int64_t count(const Field& f) const { return count(f.offset, f.width); }
+  void setCount(const Field& f, int64_t value) { setCount(f.offset, f.width, value); }
+  double mbfDouble(const Field& f) const { return mbfDouble(f.offset); }
+  void setMbfDouble(const Field& f, double value) { setMbfDouble(f.offset, value); }
+  double mbfSingle(const Field& f) const { return mbfSingle(f.offset); }
+  void setMbfSingle(const Field& f, double value) { setMbfSingle(f.offset, value); }
+  int64_t pointer(const Field& f) const { return pointer(f.offset); }
+  void setPointer(const Field& f, int64_t record) { setPointer(f.offset, record); }
+  int64_t singlePointer(const Field& f) const { return singlePointer(f.offset); }
+  void setSinglePointer(const Field& f, int64_t record) { setSinglePointer(f.offset, record); }
 
   std::string text(size_t offset, size_t width) const { return getTrimmedText(at(offset), width); }
   void setText(size_t offset, size_t width, std::string_view value) {
@@ -108,6 +157,29 @@ class FixedRecord {
   std::array<uint8_t, Size> bytes_;
   std::bitset<Size> changed_;
 };
+
+// Sets every double and single field of a layout table to 0: the numbers of a blank record.
+template <size_t Size, size_t N>
+void zeroNumberFields(FixedRecord<Size>& record, const Field (&fields)[N]) {
+  for (const Field& f : fields) {
+    if (f.encoding == Encoding::kDouble) record.setDoubleAt(f.offset, 0);
+    if (f.encoding == Encoding::kSingle) record.setSingleAt(f.offset, 0);
+  }
+}
+
+// A count field of a header record (record 1), read with its sign: a negative count is damaged
+// data, not an empty file (read as 0, the next append would write over the first entry). The
+// failure names the file, record 1 and the field (`name`, else the layout's name for it).
+template <size_t Size>
+int64_t checkedHeaderCount(const FixedRecord<Size>& header, const Field& field,
+                           const std::string& path, std::string_view name = {}) {
+  int64_t value = getSignedCount(header.data() + field.offset, field.width);
+  if (value < 0) {
+    throw corruptData(path, "record 1 " + std::string(name.empty() ? field.name : name) + " \"" +
+                                header.textAt(field) + "\" is negative");
+  }
+  return value;
+}
 
 enum class Access { kReadOnly, kReadWrite };
 enum class Creation {
@@ -277,15 +349,25 @@ class SequentialReader {
   size_t offset_ = 0;
 };
 
+// A pointer held in another file: record `record` of the file at `path`, field `field`
+// (FirstDescriptionLine of a fee entry, ClientRecordNumber, an index entry).
+struct PointerHolder {
+  std::string path;
+  int64_t record = 0;
+  std::string field;
+};
+
+// Fails with corrupt data unless 1 <= n <= target.recordCount(). The failure names the holder's
+// file, record and field, which hold the bad value, and the file pointed into.
+void checkPointerFrom(const RecordFile& target, int64_t n, const PointerHolder& holder);
+
 // Keeps a chain walk finite and inside its file: every visited record must lie within the file,
 // and a walk that visits more records than the file holds must loop. Both end in corrupt data
-// naming the file, the record that held the pointer and the field.
+// naming the file, the record that held the pointer and the field; a head pointer out of range
+// names its holder when one is given.
 class ChainGuard {
  public:
-  ChainGuard(const RecordFile& file, std::string field);
-  // The same with the file's record count as the caller read it once for many walks; a pointer
-  // beyond it asks the file again (it may have grown), so a stale count only costs that look.
-  ChainGuard(const RecordFile& file, std::string field, int64_t knownRecordCount);
+  ChainGuard(const RecordFile& file, std::string field, PointerHolder head = {});
   // Checks the next record number n of the walk; `from` is the record whose field held it (0 for
   // the chain's head, which came from elsewhere).
   void visit(int64_t n, int64_t from);
@@ -293,6 +375,7 @@ class ChainGuard {
  private:
   const RecordFile& file_;
   std::string field_;
+  PointerHolder head_;
   int64_t limit_;
   int64_t visited_ = 0;
 };
@@ -301,6 +384,7 @@ class ChainGuard {
 // starting at `head` until a pointer of 0. `pointerBias` is added to every stored pointer (1 for
 // the allocation file, whose pointer p designates record p + 1).
 std::vector<int64_t> followChain(const RecordFile& file, int64_t head, size_t nextOffset,
-                                 const std::string& field, int64_t pointerBias = 0);
+                                 const std::string& field, int64_t pointerBias = 0,
+                                 const PointerHolder& headHolder = {});
 
 }  // namespace mx::data

@@ -10,6 +10,9 @@ namespace mx::data {
 
 namespace {
 
+// The appends see only the header of the key index, not its path.
+const std::string kKeyIndexName = "qvclient.key";
+
 char lastCharacter(const std::string& field) { return field.empty() ? ' ' : field.back(); }
 
 std::string lastCharacters(const std::string& field, size_t n) {
@@ -20,19 +23,22 @@ std::string lastCharacters(const std::string& field, size_t n) {
 std::string archiveDate(const std::string& field) { return field.substr(1, 6); }
 
 // The billing and transaction codes are copied as the archive holds them (characters, not
-// numbers), hence their offsets in the WIP layout.
+// numbers), hence through their fields of the WIP layout.
 template <class Entry>
-void archiveCommon(const ArchiveRecord& record, bool useStatementDate, int decimals,
-                   size_t billingCodeOffset, size_t transactionCodeOffset, Entry& entry) {
+void archiveCommon(const ArchiveRecord& record, bool useStatementDate, int decimals, Entry& entry) {
+  constexpr Field billingCode = Entry::field("BillingCode");
+  constexpr Field transactionCode = Entry::field("TransactionCode");
   entry.setClientNumber(clientNumberFromText(record.clientNumberText(), decimals));
   entry.setEntryDate(
       archiveDate(useStatementDate ? record.statementDateText() : record.transactionDateText()));
-  entry.setTextAt(billingCodeOffset, 1, std::string(1, lastCharacter(record.billingCodeText())));
+  entry.setTextAt(billingCode.offset, billingCode.width,
+                  std::string(1, lastCharacter(record.billingCodeText())));
   entry.setRateCode(lastCharacter(record.rateCodeText()));
   entry.setEntryType(lastCharacter(record.entryTypeText()));
   entry.setTaxCode(lastCharacter(record.taxCodeText()));
   entry.setSourceCode(lastCharacter(record.sourceCodeText()));
-  entry.setTextAt(transactionCodeOffset, 3, lastCharacters(record.transactionCodeText(), 3));
+  entry.setTextAt(transactionCode.offset, transactionCode.width,
+                  lastCharacters(record.transactionCodeText(), transactionCode.width));
   entry.setAmount(std::floor(parseDecimal(record.amountText()) * 100 + 0.5));
   entry.setHoldStatus('A');
   entry.setFirstDescriptionLine(0);
@@ -53,16 +59,14 @@ void linkAfter(RecordFile& file, int64_t tail, int64_t record) {
 
 FeeEntry FeeEntry::blank() {
   FeeEntry e(' ');
-  for (size_t offset : {0, 23, 31, 41, 52, 60}) e.setMbfDouble(offset, 0);
-  e.setMbfSingle(68, 0);
+  zeroNumberFields(e, FeeEntry::kFields);
   e.clearChanges();
   return e;
 }
 
 CostEntry CostEntry::blank() {
   CostEntry e(' ');
-  for (size_t offset : {0, 20, 30, 38}) e.setMbfDouble(offset, 0);
-  e.setMbfSingle(46, 0);
+  zeroNumberFields(e, CostEntry::kFields);
   e.clearChanges();
   return e;
 }
@@ -77,8 +81,15 @@ DescriptionLine DescriptionLine::blank() {
 FeeEntry readFeeEntry(const RecordFile& fee, int64_t n) { return fee.read<FeeEntry>(n); }
 CostEntry readCostEntry(const RecordFile& cost, int64_t n) { return cost.read<CostEntry>(n); }
 
-int64_t entryDateKey(const FeeEntry& entry) { return dateKey(entry.entryDate()); }
-int64_t entryDateKey(const CostEntry& entry) { return dateKey(entry.entryDate()); }
+// The date read where it lies (no text copy): whole-file passes take it for every entry.
+int64_t entryDateKey(const FeeEntry& entry) {
+  return dateKey(std::string_view(
+      reinterpret_cast<const char*>(entry.data()) + FeeEntry::field("EntryDate").offset, 6));
+}
+int64_t entryDateKey(const CostEntry& entry) {
+  return dateKey(std::string_view(
+      reinterpret_cast<const char*>(entry.data()) + CostEntry::field("EntryDate").offset, 6));
+}
 
 std::string formatClientNumber(double value, int decimals) {
   double magnitude = std::fabs(value);
@@ -102,9 +113,10 @@ double clientNumberFromText(std::string_view text, int decimals) {
   return std::floor(parseDecimal(text) * std::pow(10.0, decimals) + 0.5);
 }
 
-std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first) {
+std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
+                                          const PointerHolder& holder) {
   std::vector<std::string> lines;
-  ChainGuard guard(descriptions, "next line");
+  ChainGuard guard(descriptions, "next line", holder);
   int64_t next = first;
   int64_t from = 0;
   while (next != 0) {
@@ -122,9 +134,10 @@ namespace {
 template <class Entry>
 std::vector<std::string> entryDescription(const Entry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions) {
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder) {
   if (entry.firstDescriptionLine() != 0) {
-    return descriptionChain(descriptions, entry.firstDescriptionLine());
+    return descriptionChain(descriptions, entry.firstDescriptionLine(), holder);
   }
   std::vector<std::string> lines;
   for (StandardLine& line :
@@ -138,22 +151,27 @@ std::vector<std::string> entryDescription(const Entry& entry, const RecordFile& 
 
 std::vector<std::string> descriptionLines(const FeeEntry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions) {
-  return entryDescription(entry, descriptions, codes, codeDescriptions);
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder) {
+  return entryDescription(entry, descriptions, codes, codeDescriptions, holder);
 }
 
 std::vector<std::string> descriptionLines(const CostEntry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions) {
-  return entryDescription(entry, descriptions, codes, codeDescriptions);
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder) {
+  return entryDescription(entry, descriptions, codes, codeDescriptions, holder);
 }
 
-std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head) {
+std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head,
+                                 const PointerHolder& headHolder) {
   if (wip.recordSize() == FeeEntry::kRecordSize) {
-    return followChain(wip, head, FeeEntry::kNextClientEntryOffset, "NextClientEntry");
+    return followChain(wip, head, FeeEntry::kNextClientEntryOffset, "NextClientEntry", 0,
+                       headHolder);
   }
   if (wip.recordSize() == CostEntry::kRecordSize) {
-    return followChain(wip, head, CostEntry::kNextClientEntryOffset, "NextClientEntry");
+    return followChain(wip, head, CostEntry::kNextClientEntryOffset, "NextClientEntry", 0,
+                       headHolder);
   }
   throw Failure(kBadFileMode, wip.path(), "not a fee or cost file");
 }
@@ -167,11 +185,8 @@ int64_t readArchiveCount(const RecordFile& archive) {
                       std::to_string(archive.byteLength()) + " bytes)");
   }
   ArchiveRecord header = archive.read<ArchiveRecord>(1);
-  int64_t count = getSignedCount(header.data(), 8);
-  if (count < 0) {
-    throw corruptData(archive.path(),
-                      "record 1 archive count \"" + header.textAt(0, 8) + "\" is negative");
-  }
+  int64_t count =
+      checkedHeaderCount(header, ArchiveRecord::kHeaderFields[0], archive.path(), "archive count");
   if (count > held - 1) {
     throw Failure(kInputPastEnd, archive.path(),
                   "input past end: record 1 archive count " + std::to_string(count) +
@@ -187,10 +202,12 @@ ArchiveRecord readArchiveRecord(const RecordFile& archive, int64_t n) {
 
 void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int decimals,
                     FeeEntry& entry) {
-  archiveCommon(record, useStatementDate, decimals, 17, 19, entry);
+  archiveCommon(record, useStatementDate, decimals, entry);
   int64_t timekeeper = parseLeadingDigits(record.timekeeperText()) % 1000;
   entry.setTimekeeperNumber(timekeeper);
-  entry.setTextAt(49, 3, lastCharacters(record.categoryText(), 3));
+  constexpr Field category = FeeEntry::field("CategoryNumber");
+  entry.setTextAt(category.offset, category.width,
+                  lastCharacters(record.categoryText(), category.width));
   entry.setHours(parseDecimal(record.hoursText()) * 100);
   entry.setHourlyRate(parseDecimal(record.rateText()) * 100);
   entry.setDeletedFlag(' ');
@@ -198,7 +215,7 @@ void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int deci
 
 void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int decimals,
                     CostEntry& entry) {
-  archiveCommon(record, useStatementDate, decimals, 14, 16, entry);
+  archiveCommon(record, useStatementDate, decimals, entry);
   entry.setStatementNumber(lastCharacters(record.statementNumberText(), 4));
   entry.setCostKind(lastCharacter(record.costKindText()));
   entry.setDeletedFlag(' ');
@@ -253,7 +270,7 @@ int64_t appendDescriptionLines(RecordFile& descriptions, int64_t& count,
 
 int64_t appendDescriptionLines(RecordFile& descriptions, IndexHeader& header,
                                const std::vector<std::string>& lines) {
-  int64_t count = header.feeDescriptionCount();
+  int64_t count = header.checkedCount(IndexCount::kFeeDescriptionCount, kKeyIndexName);
   int64_t first = appendDescriptionLines(descriptions, count, lines);
   if (!lines.empty()) header.setFeeDescriptionCount(count);
   return first;
@@ -278,7 +295,7 @@ void checkTail(const RecordFile& wip, int64_t tail, int64_t count, const std::st
 // writes the same bytes again and adds nothing twice.
 int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client,
                        FeeEntry& entry) {
-  int64_t count = header.feeRecordCount();
+  int64_t count = header.checkedCount(IndexCount::kFeeRecordCount, kKeyIndexName);
   int64_t tail = client.feeTail();
   if (tail > 0) checkTail(fee, tail, count, "client FeeTail");
   entry.setNextClientEntry(0);
@@ -293,7 +310,7 @@ int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& clien
 
 int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& client,
                         CostEntry& entry) {
-  int64_t count = header.costRecordCount();
+  int64_t count = header.checkedCount(IndexCount::kCostRecordCount, kKeyIndexName);
   std::vector<int64_t> chain = clientChain(cost, client.costHead());
   if (!chain.empty()) checkTail(cost, chain.back(), count, "last entry of the client's chain");
   entry.setNextClientEntry(0);

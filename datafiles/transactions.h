@@ -3,44 +3,11 @@
 // qvcarch.dta), and the rules by which reports classify an entry. The record counts of the WIP
 // and fee description files live in the client key index header (client.h), not in the files.
 //
-// FeeEntry, qvfee.dta, 74 bytes:
-//   OFFSET WIDTH ENCODING  FIELD
-//        0     8 double    ClientNumber (stored form; for a transferred entry the old client)
-//        8     3 digits    TimekeeperNumber
-//       11     6 MMDDYY    EntryDate (MMDD at 11, YY at 15)
-//       17     1 digit     BillingCode (0-3; +4 when transferred)
-//       18     1 digit     RateCode
-//       19     3 digits    TransactionCode
-//       22     1 text      EntryType ("4" description only, "6" progress, ...)
-//       23     8 double    Hours (hundredths)
-//       31     8 double    Amount (cents)
-//       39     1 text      HoldStatus ("H" hold, "P" print, "D" no longer in process)
-//       40     1 digit     TaxCode
-//       41     8 double    HourlyRate (cents per hour)
-//       49     3 digits    CategoryNumber
-//       52     8 double    NextClientEntry (0 ends the client's chain)
-//       60     8 double    FirstDescriptionLine (record in qvfdesc1.dta; 0 = none)
-//       68     4 single    ClientRecordNumber (record in qvclient.dta; 0 = not set)
-//       72     1 text      DeletedFlag ("Y" deleted)
-//       73     1 text      SourceCode
-// CostEntry, qvexp.dta, 65 bytes:
-//        0     8 double    ClientNumber         8  6 MMDDYY EntryDate
-//       14     1 digit     BillingCode         15  1 digit  RateCode
-//       16     3 digits    TransactionCode     19  1 text   EntryType ("1"-"3" payments)
-//       20     8 double    Amount              28  1 text   HoldStatus
-//       29     1 digit     TaxCode             30  8 double NextClientEntry
-//       38     8 double    FirstDescriptionLine (qvedesc1.dta)
-//       46     4 single    ClientRecordNumber  50  1 text   DeletedFlag
-//       51     4 text      StatementNumber     55  1 text   CostKind ("E" expense, "A" advance)
-//       56     1 text      SourceCode          57  8 -      kept as read
-// DescriptionLine, qvfdesc1.dta / qvedesc1.dta, 58 bytes: 0 text 50 line; 50 double 8 next line.
-// ArchiveRecord, qvfarch.dta / qvcarch.dta, 77 bytes of text. Record 1: the count N in its first
-//   8 characters. Records 2..N+1: entries, each followed by its description records ("D" first,
-//   the line at offset 8, 50 characters). Entry fields: 0/12 client number with the point;
-//   12/4 timekeeper (fee); 16/7 transaction date (MMDDYY in characters 2-7); 23/7 statement date;
-//   30/2 billing code; 32/2 rate code; 34/4 transaction code; 38/2 entry type; 40/8 hours (fee);
-//   48/11 amount with two decimals; 59/2 tax code; 61/8 rate (fee); 69/4 category (fee);
-//   61/5 statement number (cost); 66/2 cost kind (cost); 73/2 source code.
+// The layouts are the field tables of the record classes below; bytes outside them are kept as
+// read. FeeEntry: qvfee.dta, 74 bytes. CostEntry: qvexp.dta, 65 bytes. DescriptionLine:
+// qvfdesc1.dta and qvedesc1.dta, 58 bytes. ArchiveRecord: qvfarch.dta and qvcarch.dta, 77 bytes of
+// text; record 1 holds the count N, records 2..N+1 the entries, each followed by its description
+// records ("D" first).
 #pragma once
 
 #include <cstdint>
@@ -56,134 +23,211 @@ namespace mx::data {
 class FeeEntry : public FixedRecord<74> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      // stored form; for a transferred entry the old client
+      {"ClientNumber", 0, 8, Encoding::kDouble},
+      {"TimekeeperNumber", 8, 3, Encoding::kDigits},
+      {"EntryDate", 11, 6, Encoding::kText},      // MMDDYY
+      {"BillingCode", 17, 1, Encoding::kDigits},  // 0-3; +4 when transferred
+      {"RateCode", 18, 1, Encoding::kCharacter},
+      {"TransactionCode", 19, 3, Encoding::kDigits},
+      {"EntryType", 22, 1, Encoding::kCharacter},   // "4" description only, "6" progress
+      {"Hours", 23, 8, Encoding::kDouble},          // hundredths
+      {"Amount", 31, 8, Encoding::kDouble},         // cents
+      {"HoldStatus", 39, 1, Encoding::kCharacter},  // "H" hold, "P" print, "D" no longer in process
+      {"TaxCode", 40, 1, Encoding::kCharacter},
+      {"HourlyRate", 41, 8, Encoding::kDouble},  // cents per hour
+      {"CategoryNumber", 49, 3, Encoding::kDigits},
+      {"NextClientEntry", 52, 8, Encoding::kDouble},       // 0 ends the client's chain
+      {"FirstDescriptionLine", 60, 8, Encoding::kDouble},  // 0: none
+      {"ClientRecordNumber", 68, 4, Encoding::kSingle},    // record in qvclient.dta; 0 = not set
+      {"DeletedFlag", 72, 1, Encoding::kCharacter},        // "Y" deleted
+      {"SourceCode", 73, 1, Encoding::kCharacter},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static FeeEntry blank();  // text blank, numbers and pointers 0
 
-  static constexpr size_t kNextClientEntryOffset = 52;
+  static constexpr size_t kNextClientEntryOffset = fieldIn(kFields, "NextClientEntry").offset;
 
-  double clientNumber() const { return mbfDouble(0); }
-  void setClientNumber(double v) { setMbfDouble(0, v); }
-  int64_t timekeeperNumber() const { return digits(8, 3); }
-  void setTimekeeperNumber(int64_t v) { setDigits(8, 3, v); }
-  std::string entryDate() const { return textAt(11, 6); }  // MMDDYY
-  void setEntryDate(std::string_view mmddyy) { setText(11, 6, mmddyy); }
-  int64_t billingCode() const { return digits(17, 1); }  // as stored, transfer mark included
-  void setBillingCode(int64_t v) { setDigits(17, 1, v); }
-  char rateCode() const { return character(18); }
-  void setRateCode(char c) { setCharacter(18, c); }
-  int64_t transactionCode() const { return digits(19, 3); }
-  void setTransactionCode(int64_t v) { setDigits(19, 3, v); }
-  char entryType() const { return character(22); }
-  void setEntryType(char c) { setCharacter(22, c); }
-  double hours() const { return mbfDouble(23); }
-  void setHours(double v) { setMbfDouble(23, v); }
-  double amount() const { return mbfDouble(31); }
-  void setAmount(double v) { setMbfDouble(31, v); }
-  char holdStatus() const { return character(39); }
-  void setHoldStatus(char c) { setCharacter(39, c); }
-  char taxCode() const { return character(40); }
-  void setTaxCode(char c) { setCharacter(40, c); }
-  double hourlyRate() const { return mbfDouble(41); }
-  void setHourlyRate(double v) { setMbfDouble(41, v); }
-  int64_t categoryNumber() const { return digits(49, 3); }
-  void setCategoryNumber(int64_t v) { setDigits(49, 3, v); }
-  int64_t nextClientEntry() const { return pointer(52); }
-  void setNextClientEntry(int64_t r) { setPointer(52, r); }
-  int64_t firstDescriptionLine() const { return pointer(60); }
-  void setFirstDescriptionLine(int64_t r) { setPointer(60, r); }
-  int64_t clientRecordNumber() const { return singlePointer(68); }
-  void setClientRecordNumber(int64_t r) { setSinglePointer(68, r); }
-  char deletedFlag() const { return character(72); }
-  void setDeletedFlag(char c) { setCharacter(72, c); }
-  char sourceCode() const { return character(73); }
-  void setSourceCode(char c) { setCharacter(73, c); }
+  double clientNumber() const { return mbfDouble(field("ClientNumber")); }
+  void setClientNumber(double v) { setMbfDouble(field("ClientNumber"), v); }
+  int64_t timekeeperNumber() const { return digits(field("TimekeeperNumber")); }
+  void setTimekeeperNumber(int64_t v) { setDigits(field("TimekeeperNumber"), v); }
+  std::string entryDate() const { return textAt(field("EntryDate")); }  // MMDDYY
+  void setEntryDate(std::string_view mmddyy) { setText(field("EntryDate"), mmddyy); }
+  int64_t billingCode() const {
+    return digits(field("BillingCode"));
+  }  // as stored, transfer mark included
+  void setBillingCode(int64_t v) { setDigits(field("BillingCode"), v); }
+  char rateCode() const { return character(field("RateCode")); }
+  void setRateCode(char c) { setCharacter(field("RateCode"), c); }
+  int64_t transactionCode() const { return digits(field("TransactionCode")); }
+  void setTransactionCode(int64_t v) { setDigits(field("TransactionCode"), v); }
+  char entryType() const { return character(field("EntryType")); }
+  void setEntryType(char c) { setCharacter(field("EntryType"), c); }
+  double hours() const { return mbfDouble(field("Hours")); }
+  void setHours(double v) { setMbfDouble(field("Hours"), v); }
+  double amount() const { return mbfDouble(field("Amount")); }
+  void setAmount(double v) { setMbfDouble(field("Amount"), v); }
+  char holdStatus() const { return character(field("HoldStatus")); }
+  void setHoldStatus(char c) { setCharacter(field("HoldStatus"), c); }
+  char taxCode() const { return character(field("TaxCode")); }
+  void setTaxCode(char c) { setCharacter(field("TaxCode"), c); }
+  double hourlyRate() const { return mbfDouble(field("HourlyRate")); }
+  void setHourlyRate(double v) { setMbfDouble(field("HourlyRate"), v); }
+  int64_t categoryNumber() const { return digits(field("CategoryNumber")); }
+  void setCategoryNumber(int64_t v) { setDigits(field("CategoryNumber"), v); }
+  int64_t nextClientEntry() const { return pointer(field("NextClientEntry")); }
+  void setNextClientEntry(int64_t r) { setPointer(field("NextClientEntry"), r); }
+  int64_t firstDescriptionLine() const { return pointer(field("FirstDescriptionLine")); }
+  void setFirstDescriptionLine(int64_t r) { setPointer(field("FirstDescriptionLine"), r); }
+  int64_t clientRecordNumber() const { return singlePointer(field("ClientRecordNumber")); }
+  void setClientRecordNumber(int64_t r) { setSinglePointer(field("ClientRecordNumber"), r); }
+  char deletedFlag() const { return character(field("DeletedFlag")); }
+  void setDeletedFlag(char c) { setCharacter(field("DeletedFlag"), c); }
+  char sourceCode() const { return character(field("SourceCode")); }
+  void setSourceCode(char c) { setCharacter(field("SourceCode"), c); }
 };
 
 class CostEntry : public FixedRecord<65> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"ClientNumber", 0, 8, Encoding::kDouble},
+      {"EntryDate", 8, 6, Encoding::kText},
+      {"BillingCode", 14, 1, Encoding::kDigits},
+      {"RateCode", 15, 1, Encoding::kCharacter},
+      {"TransactionCode", 16, 3, Encoding::kDigits},
+      {"EntryType", 19, 1, Encoding::kCharacter},  // "1"-"3" payments
+      {"Amount", 20, 8, Encoding::kDouble},
+      {"HoldStatus", 28, 1, Encoding::kCharacter},
+      {"TaxCode", 29, 1, Encoding::kCharacter},
+      {"NextClientEntry", 30, 8, Encoding::kDouble},
+      {"FirstDescriptionLine", 38, 8, Encoding::kDouble},
+      {"ClientRecordNumber", 46, 4, Encoding::kSingle},
+      {"DeletedFlag", 50, 1, Encoding::kCharacter},
+      {"StatementNumber", 51, 4, Encoding::kText},
+      {"CostKind", 55, 1, Encoding::kCharacter},  // "E" expense, "A" advance
+      {"SourceCode", 56, 1, Encoding::kCharacter},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static CostEntry blank();
 
-  static constexpr size_t kNextClientEntryOffset = 30;
+  static constexpr size_t kNextClientEntryOffset = fieldIn(kFields, "NextClientEntry").offset;
 
-  double clientNumber() const { return mbfDouble(0); }
-  void setClientNumber(double v) { setMbfDouble(0, v); }
-  std::string entryDate() const { return textAt(8, 6); }
-  void setEntryDate(std::string_view mmddyy) { setText(8, 6, mmddyy); }
-  int64_t billingCode() const { return digits(14, 1); }
-  void setBillingCode(int64_t v) { setDigits(14, 1, v); }
-  char rateCode() const { return character(15); }
-  void setRateCode(char c) { setCharacter(15, c); }
-  int64_t transactionCode() const { return digits(16, 3); }
-  void setTransactionCode(int64_t v) { setDigits(16, 3, v); }
-  char entryType() const { return character(19); }
-  void setEntryType(char c) { setCharacter(19, c); }
-  double amount() const { return mbfDouble(20); }
-  void setAmount(double v) { setMbfDouble(20, v); }
-  char holdStatus() const { return character(28); }
-  void setHoldStatus(char c) { setCharacter(28, c); }
-  char taxCode() const { return character(29); }
-  void setTaxCode(char c) { setCharacter(29, c); }
-  int64_t nextClientEntry() const { return pointer(30); }
-  void setNextClientEntry(int64_t r) { setPointer(30, r); }
-  int64_t firstDescriptionLine() const { return pointer(38); }
-  void setFirstDescriptionLine(int64_t r) { setPointer(38, r); }
-  int64_t clientRecordNumber() const { return singlePointer(46); }
-  void setClientRecordNumber(int64_t r) { setSinglePointer(46, r); }
-  char deletedFlag() const { return character(50); }
-  void setDeletedFlag(char c) { setCharacter(50, c); }
-  std::string statementNumber() const { return textAt(51, 4); }
-  void setStatementNumber(std::string_view v) { setText(51, 4, v); }
-  char costKind() const { return character(55); }
-  void setCostKind(char c) { setCharacter(55, c); }
-  char sourceCode() const { return character(56); }
-  void setSourceCode(char c) { setCharacter(56, c); }
+  double clientNumber() const { return mbfDouble(field("ClientNumber")); }
+  void setClientNumber(double v) { setMbfDouble(field("ClientNumber"), v); }
+  std::string entryDate() const { return textAt(field("EntryDate")); }
+  void setEntryDate(std::string_view mmddyy) { setText(field("EntryDate"), mmddyy); }
+  int64_t billingCode() const { return digits(field("BillingCode")); }
+  void setBillingCode(int64_t v) { setDigits(field("BillingCode"), v); }
+  char rateCode() const { return character(field("RateCode")); }
+  void setRateCode(char c) { setCharacter(field("RateCode"), c); }
+  int64_t transactionCode() const { return digits(field("TransactionCode")); }
+  void setTransactionCode(int64_t v) { setDigits(field("TransactionCode"), v); }
+  char entryType() const { return character(field("EntryType")); }
+  void setEntryType(char c) { setCharacter(field("EntryType"), c); }
+  double amount() const { return mbfDouble(field("Amount")); }
+  void setAmount(double v) { setMbfDouble(field("Amount"), v); }
+  char holdStatus() const { return character(field("HoldStatus")); }
+  void setHoldStatus(char c) { setCharacter(field("HoldStatus"), c); }
+  char taxCode() const { return character(field("TaxCode")); }
+  void setTaxCode(char c) { setCharacter(field("TaxCode"), c); }
+  int64_t nextClientEntry() const { return pointer(field("NextClientEntry")); }
+  void setNextClientEntry(int64_t r) { setPointer(field("NextClientEntry"), r); }
+  int64_t firstDescriptionLine() const { return pointer(field("FirstDescriptionLine")); }
+  void setFirstDescriptionLine(int64_t r) { setPointer(field("FirstDescriptionLine"), r); }
+  int64_t clientRecordNumber() const { return singlePointer(field("ClientRecordNumber")); }
+  void setClientRecordNumber(int64_t r) { setSinglePointer(field("ClientRecordNumber"), r); }
+  char deletedFlag() const { return character(field("DeletedFlag")); }
+  void setDeletedFlag(char c) { setCharacter(field("DeletedFlag"), c); }
+  std::string statementNumber() const { return textAt(field("StatementNumber")); }
+  void setStatementNumber(std::string_view v) { setText(field("StatementNumber"), v); }
+  char costKind() const { return character(field("CostKind")); }
+  void setCostKind(char c) { setCharacter(field("CostKind"), c); }
+  char sourceCode() const { return character(field("SourceCode")); }
+  void setSourceCode(char c) { setCharacter(field("SourceCode"), c); }
 };
 
 class DescriptionLine : public FixedRecord<58> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kFields[] = {
+      {"Line", 0, 50, Encoding::kText},
+      {"NextLine", 50, 8, Encoding::kDouble},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static DescriptionLine blank();
-  std::string line() const { return text(0, 50); }
-  void setLine(std::string_view v) { setText(0, 50, v); }
-  int64_t nextLine() const { return pointer(50); }
-  void setNextLine(int64_t r) { setPointer(50, r); }
+  std::string line() const { return text(field("Line")); }
+  void setLine(std::string_view v) { setText(field("Line"), v); }
+  int64_t nextLine() const { return pointer(field("NextLine")); }
+  void setNextLine(int64_t r) { setPointer(field("NextLine"), r); }
 };
 
 class ArchiveRecord : public FixedRecord<77> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kHeaderFields[] = {{"ArchiveCount", 0, 8, Encoding::kCount}};
+  static constexpr Field kDescriptionFields[] = {
+      {"Kind", 0, 1, Encoding::kCharacter},  // "D"
+      {"Line", 8, 50, Encoding::kText},
+  };
+  // Entry records, fee and cost alike; then the fields of only one of them.
+  static constexpr Field kEntryFields[] = {
+      {"ClientNumber", 0, 12, Encoding::kText},  {"TransactionDate", 16, 7, Encoding::kText},
+      {"StatementDate", 23, 7, Encoding::kText}, {"BillingCode", 30, 2, Encoding::kText},
+      {"RateCode", 32, 2, Encoding::kText},      {"TransactionCode", 34, 4, Encoding::kText},
+      {"EntryType", 38, 2, Encoding::kText},     {"Amount", 48, 11, Encoding::kText},
+      {"TaxCode", 59, 2, Encoding::kText},       {"SourceCode", 73, 2, Encoding::kText},
+  };
+  static constexpr Field kFeeFields[] = {
+      {"TimekeeperNumber", 12, 4, Encoding::kText},
+      {"Hours", 40, 8, Encoding::kText},
+      {"Rate", 61, 8, Encoding::kText},
+      {"Category", 69, 4, Encoding::kText},
+  };
+  static constexpr Field kCostFields[] = {
+      {"StatementNumber", 61, 5, Encoding::kText},
+      {"CostKind", 66, 2, Encoding::kText},
+  };
+  static consteval Field entry(std::string_view name) { return fieldIn(kEntryFields, name); }
+  static consteval Field fee(std::string_view name) { return fieldIn(kFeeFields, name); }
+  static consteval Field cost(std::string_view name) { return fieldIn(kCostFields, name); }
+  static consteval Field description(std::string_view name) {
+    return fieldIn(kDescriptionFields, name);
+  }
   static ArchiveRecord blank() { return ArchiveRecord(' '); }
 
   // Header (record 1).
-  int64_t archiveCount() const { return count(0, 8); }
-  void setArchiveCount(int64_t n) { setCount(0, 8, n); }
+  int64_t archiveCount() const { return count(fieldIn(kHeaderFields, "ArchiveCount")); }
+  void setArchiveCount(int64_t n) { setCount(fieldIn(kHeaderFields, "ArchiveCount"), n); }
 
   // Description records.
-  bool isDescription() const { return character(0) == 'D'; }
-  std::string descriptionLine() const { return text(8, 50); }
+  bool isDescription() const { return character(description("Kind")) == 'D'; }
+  std::string descriptionLine() const { return text(description("Line")); }
   void setDescriptionLine(std::string_view v) {
-    setCharacter(0, 'D');
-    setText(8, 50, v);
+    setCharacter(description("Kind"), 'D');
+    setText(description("Line"), v);
   }
 
   // Entry records: the raw text fields.
-  std::string clientNumberText() const { return textAt(0, 12); }
-  void setClientNumberText(std::string_view v) { setTextAt(0, 12, v); }
-  std::string timekeeperText() const { return textAt(12, 4); }
-  std::string transactionDateText() const { return textAt(16, 7); }
-  std::string statementDateText() const { return textAt(23, 7); }
-  std::string billingCodeText() const { return textAt(30, 2); }
-  std::string rateCodeText() const { return textAt(32, 2); }
-  std::string transactionCodeText() const { return textAt(34, 4); }
-  std::string entryTypeText() const { return textAt(38, 2); }
-  std::string hoursText() const { return textAt(40, 8); }
-  std::string amountText() const { return textAt(48, 11); }
-  std::string taxCodeText() const { return textAt(59, 2); }
-  std::string rateText() const { return textAt(61, 8); }
-  std::string categoryText() const { return textAt(69, 4); }
-  std::string statementNumberText() const { return textAt(61, 5); }
-  std::string costKindText() const { return textAt(66, 2); }
-  std::string sourceCodeText() const { return textAt(73, 2); }
+  std::string clientNumberText() const { return textAt(entry("ClientNumber")); }
+  void setClientNumberText(std::string_view v) { setText(entry("ClientNumber"), v); }
+  std::string timekeeperText() const { return textAt(fee("TimekeeperNumber")); }
+  std::string transactionDateText() const { return textAt(entry("TransactionDate")); }
+  std::string statementDateText() const { return textAt(entry("StatementDate")); }
+  std::string billingCodeText() const { return textAt(entry("BillingCode")); }
+  std::string rateCodeText() const { return textAt(entry("RateCode")); }
+  std::string transactionCodeText() const { return textAt(entry("TransactionCode")); }
+  std::string entryTypeText() const { return textAt(entry("EntryType")); }
+  std::string hoursText() const { return textAt(fee("Hours")); }
+  std::string amountText() const { return textAt(entry("Amount")); }
+  std::string taxCodeText() const { return textAt(entry("TaxCode")); }
+  std::string rateText() const { return textAt(fee("Rate")); }
+  std::string categoryText() const { return textAt(fee("Category")); }
+  std::string statementNumberText() const { return textAt(cost("StatementNumber")); }
+  std::string costKindText() const { return textAt(cost("CostKind")); }
+  std::string sourceCodeText() const { return textAt(entry("SourceCode")); }
 };
 
 // ---- Reading entries ----
@@ -235,22 +279,46 @@ inline bool isPayment(const CostEntry& entry) {
   return t == '1' || t == '2' || t == '3';
 }
 
+// ---- Figures ----
+
+// The figures of the fee and cost entries (see checkFigures in coding.h).
+inline constexpr FigureField kFeeFigures[] = {
+    {"Hours", 23, false}, {"Amount", 31, false}, {"HourlyRate", 41, false}};
+inline constexpr FigureField kCostFigures[] = {{"Amount", 20, false}};
+
+// The figures of a fee or cost entry given as its raw bytes, checked.
+inline void checkFeeFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  if (record[30] > kLargestFigureExponent || record[38] > kLargestFigureExponent ||
+      record[48] > kLargestFigureExponent) [[unlikely]]
+    checkFigures(record, kFeeFigures, path, n);
+}
+inline void checkCostFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  if (record[27] > kLargestFigureExponent) [[unlikely]]
+    checkFigures(record, kCostFigures, path, n);
+}
+
 // ---- Descriptions and chains ----
 
 // The entry's own description chain, or when FirstDescriptionLine is 0 the standard description
-// of its transaction code (code_tables.h). Lines without trailing blanks.
+// of its transaction code (code_tables.h). Lines without trailing blanks. `holder` names the
+// entry (its file, record and FirstDescriptionLine) for a first line outside the file.
 std::vector<std::string> descriptionLines(const FeeEntry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions);
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder = {});
 std::vector<std::string> descriptionLines(const CostEntry& entry, const RecordFile& descriptions,
                                           const RecordFile& codes,
-                                          const RecordFile& codeDescriptions);
+                                          const RecordFile& codeDescriptions,
+                                          const PointerHolder& holder = {});
 // The lines of a description chain starting at record `first` of a description file.
-std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first);
+std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
+                                          const PointerHolder& holder = {});
 
 // Record numbers of one client's entries in qvfee.dta or qvexp.dta (chosen by the file's record
-// size), from the head the client master holds until a NextClientEntry of 0.
-std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head);
+// size), from the head the client master holds until a NextClientEntry of 0. `headHolder` names
+// the client record and field that held the head.
+std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head,
+                                 const PointerHolder& headHolder = {});
 
 // ---- Archives ----
 

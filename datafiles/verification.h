@@ -4,17 +4,13 @@
 // the data directory, qvaverNN.dta in the current directory), text lines appended per adjusted
 // client and printed later.
 //
-// EntryVerificationFile, 14-byte records. Record 1: VerificationCount, digits right-aligned in
-// 7 characters; 7 bytes kept. Records 2..N+1, VerificationRecord:
-//   OFFSET WIDTH ENCODING  FIELD
-//        0     1 char      ChangeKind ("A" added, "C" changed, "D" deleted)
-//        1     5 digits    EntryReference
-//        6     8 double    EntryRecord (record in qvfee.dta or qvexp.dta; below 1: ignored)
+// EntryVerificationFile, 14-byte records: record 1 the VerificationCount (7 bytes kept after it),
+// records 2..N+1 VerificationRecords; the layouts are the field tables below.
 // AdjustmentVerificationFile: text lines ending in CR LF.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,18 +22,26 @@ namespace mx::data {
 class VerificationRecord : public FixedRecord<14> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kHeaderFields[] = {{"VerificationCount", 0, 7, Encoding::kCount}};
+  static constexpr Field kFields[] = {
+      {"ChangeKind", 0, 1, Encoding::kCharacter},  // "A" added, "C" changed, "D" deleted
+      {"EntryReference", 1, 5, Encoding::kDigits},
+      // record in qvfee.dta or qvexp.dta; below 1: ignored
+      {"EntryRecord", 6, 8, Encoding::kDouble},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   // Header (record 1).
   static VerificationRecord blankHeader();  // "      0" and blanks
-  int64_t verificationCount() const { return count(0, 7); }
-  void setVerificationCount(int64_t n) { setCount(0, 7, n); }
+  int64_t verificationCount() const { return count(kHeaderFields[0]); }
+  void setVerificationCount(int64_t n) { setCount(kHeaderFields[0], n); }
 
-  char changeKind() const { return character(0); }
-  void setChangeKind(char c) { setCharacter(0, c); }
-  std::string entryReference() const { return textAt(1, 5); }
-  void setEntryReference(std::string_view v) { setText(1, 5, v); }
+  char changeKind() const { return character(field("ChangeKind")); }
+  void setChangeKind(char c) { setCharacter(field("ChangeKind"), c); }
+  std::string entryReference() const { return textAt(field("EntryReference")); }
+  void setEntryReference(std::string_view v) { setText(field("EntryReference"), v); }
   // The entry's record number; -1 when the stored value is not a record number.
-  int64_t entryRecord() const { return pointer(6); }
-  void setEntryRecord(int64_t r) { setPointer(6, r); }
+  int64_t entryRecord() const { return pointer(field("EntryRecord")); }
+  void setEntryRecord(int64_t r) { setPointer(field("EntryRecord"), r); }
   bool ignored() const { return entryRecord() < 1; }
 };
 
@@ -53,20 +57,36 @@ void emptyVerificationList(RecordFile& file);
 void appendVerificationRecord(RecordFile& file, VerificationRecord& record);
 
 // A text file of report lines opened for appending (created when missing), kept open for the
-// blocks of one run of the adjustment function.
+// blocks of one run of the adjustment function. Each block is appended whole and synced, or not at
+// all: a failed append cuts the file back to its length before it, so that a retry writes the
+// block once.
 class AdjustmentVerificationWriter {
  public:
   explicit AdjustmentVerificationWriter(std::string path);
   ~AdjustmentVerificationWriter();
   AdjustmentVerificationWriter(const AdjustmentVerificationWriter&) = delete;
   AdjustmentVerificationWriter& operator=(const AdjustmentVerificationWriter&) = delete;
-  // Writes `line` and CR LF.
-  void writeLine(std::string_view line);
+  // Writes each line and CR LF.
+  void writeBlock(const std::vector<std::string>& lines);
+  void writeLine(std::string_view line) { writeBlock({std::string(line)}); }
   void close();
+  const std::string& path() const { return path_; }
 
  private:
   std::string path_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+};
+
+// Reads the lines of an adjustment verification file one at a time, without their line ends.
+class AdjustmentVerificationReader {
+ public:
+  explicit AdjustmentVerificationReader(const std::string& path);
+  // The next line; false at the end of the file.
+  bool next(std::string& line);
+
+ private:
+  std::string path_;
+  std::ifstream in_;
 };
 
 // Size in bytes; 0 when the file is missing.

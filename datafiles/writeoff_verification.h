@@ -1,16 +1,8 @@
 // Write-off verification file qvoverNN.dta, one per terminal: one record per write-off, printed
 // as the write-off verification list at the end of a run and deleted on request.
 //
-// 74-byte records. Record 1: the count N, digits right-aligned in 8 characters; the rest kept.
-// Records 2..N+1, WriteOffVerificationRecord:
-//   OFFSET WIDTH ENCODING  FIELD
-//        0     8 double    client's record number in qvclient.dta
-//        8     6 MMDDYY    write-off date
-//       14     8 double    fees written off (cents)       22 8 double expenses
-//       30     8 double    advances                        38 8 double finance charge
-//       46     8 double    fee tax                         54 8 double expense tax
-//       62     8 double    advance tax
-//       70     4 digits    statement number ("0000" for an entire balance)
+// 74-byte records: record 1 the count N (the rest kept), records 2..N+1
+// WriteOffVerificationRecords; the layouts are the field tables below, amounts in cents.
 #pragma once
 
 #include <cstdint>
@@ -25,28 +17,36 @@ namespace mx::data {
 class WriteOffVerificationRecord : public FixedRecord<74> {
  public:
   using FixedRecord::FixedRecord;
+  static constexpr Field kHeaderFields[] = {{"Count", 0, 8, Encoding::kCount}};
+  // The seven amounts follow each other in category order (DueCategory).
+  static constexpr Field kFields[] = {
+      {"ClientRecord", 0, 8, Encoding::kDouble}, {"Date", 8, 6, Encoding::kText},
+      {"Fees", 14, 8, Encoding::kDouble},        {"Expenses", 22, 8, Encoding::kDouble},
+      {"Advances", 30, 8, Encoding::kDouble},    {"FinanceCharge", 38, 8, Encoding::kDouble},
+      {"FeeTax", 46, 8, Encoding::kDouble},      {"ExpenseTax", 54, 8, Encoding::kDouble},
+      {"AdvanceTax", 62, 8, Encoding::kDouble},  {"StatementNumber", 70, 4, Encoding::kDigits},
+  };
+  static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static WriteOffVerificationRecord blank();  // zero amounts, "0000"
   static WriteOffVerificationRecord blankHeader();
 
-  int64_t verificationCount() const { return count(0, 8); }
-  void setVerificationCount(int64_t n) { setCount(0, 8, n); }
+  int64_t verificationCount() const { return count(kHeaderFields[0]); }
+  void setVerificationCount(int64_t n) { setCount(kHeaderFields[0], n); }
 
-  int64_t clientRecord() const { return pointer(0); }
-  void setClientRecord(int64_t r) { setPointer(0, r); }
-  std::string writeOffDate() const { return textAt(8, 6); }
-  void setWriteOffDate(std::string_view mmddyy) { setText(8, 6, mmddyy); }
-  // The seven amounts in category order (fees at 14 ... advance tax at 62).
-  double amount(DueCategory category) const { return mbfDouble(amountOffset(category)); }
-  void setAmount(DueCategory category, double cents) {
-    setMbfDouble(amountOffset(category), cents);
-  }
-  std::string statementNumberText() const { return textAt(70, 4); }
-  int64_t statementNumber() const { return digits(70, 4); }
-  void setStatementNumber(int64_t n) { setDigits(70, 4, n); }
+  int64_t clientRecord() const { return pointer(field("ClientRecord")); }
+  void setClientRecord(int64_t r) { setPointer(field("ClientRecord"), r); }
+  std::string writeOffDate() const { return textAt(field("Date")); }
+  void setWriteOffDate(std::string_view mmddyy) { setText(field("Date"), mmddyy); }
+  // The seven amounts in category order.
+  double amount(DueCategory category) const { return mbfDouble(amountField(category)); }
+  void setAmount(DueCategory category, double cents) { setMbfDouble(amountField(category), cents); }
+  std::string statementNumberText() const { return textAt(field("StatementNumber")); }
+  int64_t statementNumber() const { return digits(field("StatementNumber")); }
+  void setStatementNumber(int64_t n) { setDigits(field("StatementNumber"), n); }
 
  private:
-  static size_t amountOffset(DueCategory category) {
-    return 14 + 8 * static_cast<size_t>(category);
+  static Field amountField(DueCategory category) {
+    return kFields[2 + static_cast<size_t>(category)];  // Fees is the third field
   }
 };
 

@@ -2,11 +2,12 @@
 
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <csignal>
 #include <cstring>
-#include <unistd.h>
+#include <ctime>
 
 namespace mx {
 
@@ -19,6 +20,9 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 constexpr auto kRepaintInterval = std::chrono::milliseconds(50);
+// Asking the keyboard for a waiting key is a system call: a long scan that asks once per record
+// looks at most this often, which is still at once for the user pressing Escape.
+constexpr int64_t kKeyCheckIntervalMs = 25;
 
 void onTerminatingSignal(int sig) {
   CursesTerminal::restore();
@@ -174,6 +178,16 @@ Key CursesTerminal::waitForKey() {
   for (;;) {
     if (std::optional<Key> key = readTranslated(-1)) return *key;
   }
+}
+
+bool CursesTerminal::keyCheckDue() {
+  // The coarse clock costs a few nanoseconds and is exact to a few milliseconds.
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  int64_t ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  if (ms - lastKeyCheckMs_ < kKeyCheckIntervalMs) return false;
+  lastKeyCheckMs_ = ms;
+  return true;
 }
 
 bool CursesTerminal::pollKey(Key& key) {

@@ -24,6 +24,7 @@ class CursesTerminal : public Terminal {
  protected:
   Key waitForKey() override;
   bool pollKey(Key& key) override;
+  bool keyCheckDue() override;
   void present(bool urgent) override;
   void soundBell() override;
 
@@ -43,6 +44,7 @@ class CursesTerminal : public Terminal {
   bool showedTooSmall_ = false;
   int shownCursorMode_ = -1;
   std::chrono::steady_clock::time_point lastPresent_{};
+  int64_t lastKeyCheckMs_ = 0;
 };
 
 }  // namespace mx

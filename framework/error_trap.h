@@ -45,6 +45,7 @@ inline constexpr Location kWriteReportFile{9120};
 inline constexpr Location kCloseReportFile{9130};
 inline constexpr Location kDeleteWorkFile{9210};
 inline constexpr Location kRollBackJournals{9310};
+inline constexpr Location kRestoreRewrites{9320};
 // A failure of the program body that is not a file, device or computation failure.
 inline constexpr Location kProgramBody{9900};
 }  // namespace framework_location

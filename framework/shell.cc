@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "framework/rewrite_backup.h"
 #include "framework/update_unit.h"
 #include "framework/virtual_terminal.h"
 
@@ -60,6 +61,8 @@ void StartProgram(Shell& shell, const ProgramBody& program) {
   try {
     // An update that a crash cut off is undone before anything reads the files.
     trap.run(framework_location::kRollBackJournals, [&] { RollBackJournalsAtStartUp(shell); });
+    // So is a whole-file rewrite (a key-length change): its files come back from its backup.
+    trap.run(framework_location::kRestoreRewrites, [&] { RestoreRewritesAtStartUp(shell); });
     program(shell);
   } catch (const Failure& failure) {
     // Raised outside a guarded step: nothing to repeat, so even a device condition ends here.

@@ -161,6 +161,7 @@ Key Terminal::readKey() {
 
 bool Terminal::keyWaiting() {
   if (havePushedBack_) return true;
+  if (!keyCheckDue()) return false;
   present(false);
   if (!pollKey(pushedBack_)) return false;
   havePushedBack_ = true;

@@ -99,6 +99,8 @@ class Terminal {
   // Waits for one key.
   Key readKey();
   // Whether a key is waiting in the keyboard buffer (typed ahead while the program worked).
+  // Cheap enough to ask once per record of a long scan: a backend whose keyboard costs a system
+  // call looks at it only every few tens of milliseconds (keyCheckDue) and answers false between.
   bool keyWaiting();
   // Throws away every waiting key.
   void discardKeys();
@@ -120,6 +122,8 @@ class Terminal {
  protected:
   virtual Key waitForKey() = 0;
   virtual bool pollKey(Key& key) = 0;  // a waiting key, without waiting
+  // Whether keyWaiting looks at the keyboard now (every time unless a backend says otherwise).
+  virtual bool keyCheckDue() { return true; }
   // Shows the grid on the real display; `urgent` when the program is about to wait.
   virtual void present(bool /*urgent*/) {}
   virtual void soundBell() {}

@@ -1,7 +1,8 @@
 #include "menu/menu.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+
+#include "datafiles/customisation.h"
 
 namespace mx::menu {
 
@@ -33,31 +34,10 @@ std::vector<MenuFunction> menuFunctions(const Settings& s) {
   };
 }
 
-std::optional<float> customisationKeyLength(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
-  std::string line;
-  if (!std::getline(in, line) || !std::getline(in, line)) return std::nullopt;
-  std::istringstream items(line);
-  std::string item;
-  for (int i = 0; i < 3; ++i)
-    if (!std::getline(items, item, ',')) return std::nullopt;
-  while (!item.empty() && (item.back() == '\r' || item.back() == ' ')) item.pop_back();
-  if (item.empty() || item.size() > 3) return std::nullopt;
-  int tenTimes = 0;
-  for (char c : item) {
-    if (c < '0' || c > '9') return std::nullopt;
-    tenTimes = tenTimes * 10 + (c - '0');
-  }
-  float length = static_cast<float>(tenTimes) / 10.0f;
-  if (length < 3.0f || length > 12.95f) return std::nullopt;
-  return length;
-}
-
 LoadedSettings buildSettingsBlock(const std::string& installationSettings, const std::string& today,
                                   const std::string& customisationPath) {
   LoadedSettings loaded = loadSettings(installationSettings, today);
-  if (std::optional<float> length = customisationKeyLength(customisationPath))
+  if (std::optional<float> length = data::customisationKeyLength(customisationPath))
     loaded.settings.clientKeyLength = *length;
   return loaded;
 }

@@ -20,12 +20,9 @@ struct MenuFunction {
 // Every function of the suite, in menu order; titles use the nouns of the settings.
 std::vector<MenuFunction> menuFunctions(const Settings& settings);
 
-// The client key length the renumbering program wrote into the customisation file (the third
-// item of its second line, length x 10), if the file exists and holds one.
-std::optional<float> customisationKeyLength(const std::string& path);
-
 // The settings block for a program run: the installation's settings, TodayDate from the clock
-// when the file has none, ClientKeyLength from mxcustom.dta when that file holds one.
+// when the file has none, ClientKeyLength from mxcustom.dta when that file holds one (the key
+// length the renumbering program wrote there, datafiles/customisation.h).
 LoadedSettings buildSettingsBlock(const std::string& installationSettings, const std::string& today,
                                   const std::string& customisationPath);
 

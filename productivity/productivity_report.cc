@@ -41,8 +41,6 @@ static_assert(distinctLocations({kReadPeriodLog, kReadNames, kReadLevels, kCopyH
                                  kMarkPeriodLog}));
 }  // namespace location
 
-// Fee entries between two looks at the keyboard during the scan.
-constexpr int64_t kPollEvery = 4096;
 
 std::string twoDigits(int value) {
   std::string text = std::to_string(value % 100);
@@ -211,14 +209,12 @@ void Report::ScanFeeEntries(data::RecordFile& work) {
   }
   data::SequentialReader reader(fees, 1, feeCount);
   while (reader.next()) {
-    int64_t n = reader.recordNumber();
-    if (n % kPollEvery == 0) {
-      out_.PollInterrupt();
-      if (out_.escaped()) {
-        escaped_ = true;
-        return;
-      }
+    out_.PollInterrupt();
+    if (out_.escaped()) {
+      escaped_ = true;
+      return;
     }
+    data::checkFeeFigures(reader.data(), files_.fee, reader.recordNumber());
     const data::FeeEntry entry = reader.record<data::FeeEntry>();
     char type = entry.entryType();
     if (type != '0' && type != '5') continue;
@@ -237,7 +233,8 @@ void Report::ScanFeeEntries(data::RecordFile& work) {
     int dd = static_cast<int>(data::parseLeadingDigits(date.substr(2, 2)));
     int yy = static_cast<int>(data::parseLeadingDigits(date.substr(4, 2)));
     if (mm < 1 || mm > 12)
-      throw corruptData(files_.fee, "record " + std::to_string(n) + ", EntryDate \"" + date + "\"");
+      throw corruptData(files_.fee, "record " + std::to_string(reader.recordNumber()) +
+                                        ", EntryDate \"" + date + "\"");
     int key = monthKey(yy, mm);
     if (key > endingKey) continue;
     int m = monthIndex(mm, start);

@@ -128,7 +128,6 @@ struct ClientFacts {
   double number = 0;
   std::string nameKey;
   bool deleted = false;
-  bool numberIsWhole = true;
   // By ClientOrder: [0] number order, [1] name order. -1: the link was not a valid record.
   int32_t next[2] = {0, 0};
   int32_t previous[2] = {0, 0};
@@ -162,8 +161,7 @@ class DirectoryCheck {
     auto split = splitClientKeyLength(options.clientKeyLength);
     keyDigits_ = split.digits;
     keyDecimals_ = split.decimals;
-    int wholeDigits = keyDigits_ - (keyDecimals_ > 0 ? 1 : 0);
-    maxClientNumber_ = std::pow(10.0, wholeDigits) - 1;
+    maxClientNumber_ = data::highestClientNumber(keyDigits_, keyDecimals_);
     dataDir_ = withSeparator(options.dataDirectory);
     archiveDir_ =
         options.archiveDirectory.empty() ? dataDir_ : withSeparator(options.archiveDirectory);
@@ -191,14 +189,29 @@ class DirectoryCheck {
                   std::string_view field, int32_t invalid = 0);
   // Record 1 of a file that keeps counts there; empty when the file holds no whole record.
   static std::vector<uint8_t> header(const DataFile& f);
-  // The count field at `offset` of a header as the programs read it; a negative or malformed
-  // count is reported (and read as 0 or its leading digits).
-  int64_t headerCount(const DataFile& f, const std::vector<uint8_t>& header, std::string_view field,
-                      size_t offset, size_t width);
+  // The last record that the count of record 1 covers (count + 1), or the file's last record
+  // after reporting a count beyond the file.
+  int64_t lastCounted(const DataFile& f, const data::Field& countField);
+  // A count field of a header as the programs read it; a negative or malformed count is
+  // reported (and read as 0 or its leading digits).
+  int64_t headerCount(const DataFile& f, const std::vector<uint8_t>& header,
+                      const data::Field& field);
 
   template <class Next, class Visit>
   Walk walk(const Chain& chain, int64_t originRecord, int32_t head, int32_t owner, Owners& owners,
             Next next, Visit visit);
+
+  // The second pass over records first..last of a chained file: a record that no chain reached
+  // is reported ("the entry is in no client's fee chain"); `check(record, r, owner)` compares the
+  // others with the client whose chain holds them.
+  template <class Record, class Check>
+  void checkOwnedRecords(const DataFile& f, int64_t first, int64_t last, const Owners& owners,
+                         const std::string& what, const std::string& chainName, Check check);
+  // A record in the chain of client record `owner` holds that client's number (`number`), and is
+  // marked deleted (`markedDeleted`, else `deletedField` holds `markText`) when the client is.
+  void checkOwner(const std::string& file, int64_t record, const std::string& what, int32_t owner,
+                  double number, std::string_view deletedField, bool markedDeleted,
+                  const std::string& markText);
 
   void checkJournals();
   void readIndexHeader();
@@ -240,7 +253,7 @@ class DirectoryCheck {
   Range ledgerRange_, allocationRange_, billToRange_;
   std::vector<ClientFacts> clients_;   // index = client record
   std::vector<double> sortedNumbers_;  // every client's number (deleted ones too)
-  int32_t listHead_[2] = {0, 0}, listTail_[2] = {0, 0};
+  int32_t listHead_[2] = {0, 0};
 };
 
 // ---- Files ----
@@ -307,17 +320,30 @@ std::vector<uint8_t> DirectoryCheck::header(const DataFile& f) {
 }
 
 int64_t DirectoryCheck::headerCount(const DataFile& f, const std::vector<uint8_t>& header,
-                                    std::string_view field, size_t offset, size_t width) {
+                                    const data::Field& field) {
   static const std::regex countText(" *-?[0-9]+ *");
-  if (header.size() < offset + width) return 0;
-  std::string t(reinterpret_cast<const char*>(header.data() + offset), width);
-  int64_t value = data::getSignedCount(header.data() + offset, width);
+  if (header.size() < field.offset + field.width) return 0;
+  const uint8_t* p = header.data() + field.offset;
+  std::string t(reinterpret_cast<const char*>(p), field.width);
+  int64_t value = data::getSignedCount(p, field.width);
   if (!std::regex_match(t, countText)) {
-    problem(f.name, 1, field, inQuotes(t) + " is not a count");
+    problem(f.name, 1, field.name, inQuotes(t) + " is not a count");
   } else if (value < 0) {
-    problem(f.name, 1, field, inQuotes(t) + " is negative");
+    problem(f.name, 1, field.name, inQuotes(t) + " is negative");
   }
   return std::max<int64_t>(value, 0);
+}
+
+int64_t DirectoryCheck::lastCounted(const DataFile& f, const data::Field& countField) {
+  if (f.records < 1) return 0;
+  int64_t count = headerCount(f, header(f), countField);
+  if (count + 1 > f.records) {
+    problem(
+        f.name, 1, countField.name,
+        text(count) + ", but the file holds " + text(f.records - 1) + " records after the header");
+    return f.records;
+  }
+  return count + 1;
 }
 
 // Follows a chain from `head`, marking each record with `owner`; `visit(record, previous)` sees
@@ -349,6 +375,37 @@ Walk DirectoryCheck::walk(const Chain& chain, int64_t originRecord, int32_t head
     previous = r;
   }
   return w;
+}
+
+template <class Record, class Check>
+void DirectoryCheck::checkOwnedRecords(const DataFile& f, int64_t first, int64_t last,
+                                       const Owners& owners, const std::string& what,
+                                       const std::string& chainName, Check check) {
+  SequentialReader reader(f.file, first, last);
+  while (reader.next()) {
+    const int64_t r = reader.recordNumber();
+    const int32_t owner = owners[static_cast<size_t>(r)];
+    if (owner == 0) {
+      problem(f.name, r, "", "the " + what + " is in no client's " + chainName);
+      continue;
+    }
+    check(reader.record<Record>(), r, owner);
+  }
+}
+
+void DirectoryCheck::checkOwner(const std::string& file, int64_t record, const std::string& what,
+                                int32_t owner, double number, std::string_view deletedField,
+                                bool markedDeleted, const std::string& markText) {
+  const ClientFacts& f = clients_[static_cast<size_t>(owner)];
+  if (number != f.number) {
+    problem(file, record, "ClientNumber",
+            numberText(number) + ", but the " + what + " is in the chain of client record " +
+                text(owner) + " (" + numberText(f.number) + ")");
+  }
+  if (f.deleted && !markedDeleted) {
+    problem(file, record, deletedField,
+            markText + ", but client record " + text(owner) + " is deleted");
+  }
 }
 
 // ---- Journals ----
@@ -384,38 +441,35 @@ void DirectoryCheck::readIndexHeader() {
   for (const DataFile* index : {&keyIndex_, &nameIndex_}) {
     if (index->records < 1) problem(index->name, 0, "", "the file has no header record");
   }
-  auto indexCount = [&](data::IndexCount field) {
-    return headerCount(keyIndex_, keys, data::indexCountName(field), static_cast<size_t>(field), 8);
-  };
-  keyEntryCount_ = indexCount(data::IndexCount::kEntryCount);
-  nameEntryCount_ = headerCount(nameIndex_, names, "EntryCount", 0, 8);
+  using data::IndexHeader;
+  auto indexCount = [&](const data::Field& field) { return headerCount(keyIndex_, keys, field); };
+  keyEntryCount_ = indexCount(IndexHeader::field("EntryCount"));
+  nameEntryCount_ = headerCount(nameIndex_, names, IndexHeader::field("EntryCount"));
 
   // Each count of the header against the file it counts.
   struct Counted {
-    const char* field;
-    int64_t count;
+    data::Field field;
     const DataFile& file;
     Range& range;
   };
   Counted counted[] = {
-      {"ClientRecordCount", indexCount(data::IndexCount::kClientRecordCount), master_,
-       clientRange_},
-      {"FeeRecordCount", indexCount(data::IndexCount::kFeeRecordCount), fee_, feeRange_},
-      {"FeeDescriptionCount", indexCount(data::IndexCount::kFeeDescriptionCount), feeText_,
-       feeTextRange_},
-      {"CostRecordCount", indexCount(data::IndexCount::kCostRecordCount), cost_, costRange_},
+      {IndexHeader::field("ClientRecordCount"), master_, clientRange_},
+      {IndexHeader::field("FeeRecordCount"), fee_, feeRange_},
+      {IndexHeader::field("FeeDescriptionCount"), feeText_, feeTextRange_},
+      {IndexHeader::field("CostRecordCount"), cost_, costRange_},
   };
   for (Counted& c : counted) {
-    if (c.count > c.file.records) {
-      problem(
-          keyIndex_.name, 1, c.field,
-          text(c.count) + ", but " + c.file.name + " holds " + text(c.file.records) + " records");
-    } else if (c.count < c.file.records) {
+    const int64_t count = indexCount(c.field);
+    const std::string name(c.field.name);
+    if (count > c.file.records) {
+      problem(keyIndex_.name, 1, name,
+              text(count) + ", but " + c.file.name + " holds " + text(c.file.records) + " records");
+    } else if (count < c.file.records) {
       problem(c.file.name, 0, "",
-              text(c.file.records - c.count) + " records past " + c.field + " (" + text(c.count) +
+              text(c.file.records - count) + " records past " + name + " (" + text(count) +
                   ") in " + keyIndex_.name);
     }
-    c.range = {1, std::min(c.count, c.file.records), beyond(c.field, c.count, c.file)};
+    c.range = {1, std::min(count, c.file.records), beyond(name, count, c.file)};
   }
   costTextRange_ = {
       1, costText_.records,
@@ -497,6 +551,9 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
     if (clients_[r].previous[o] == 0) heads.push_back(static_cast<int32_t>(r));
   }
   if (live == 0) return;
+  // A client with both links 0 is one left out, not the start of the list.
+  std::stable_partition(heads.begin(), heads.end(),
+                        [&](int32_t h) { return clients_[static_cast<size_t>(h)].next[o] != 0; });
   if (heads.empty()) {
     problem(file, 0, previousField,
             "no client starts the " + listName + " (every client has a previous client)");
@@ -509,10 +566,12 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
     if (owners[static_cast<size_t>(head)] != 0) continue;  // reached from an earlier start
     if (h > 0) {
       problem(file, head, previousField,
-              "0 makes the client a second start of the " + listName + " (the first is record " +
-                  text(heads[0]) + ")");
+              clients_[static_cast<size_t>(head)].next[o] == 0
+                  ? "the client is not in the " + listName + " (both its links are 0)"
+                  : "0 makes the client a second start of the " + listName +
+                        " (the first is record " + text(heads[0]) + ")");
     }
-    Walk w = walk(
+    walk(
         chain, head, head, head, owners,
         [&](int32_t r) { return clients_[static_cast<size_t>(r)].next[o]; },
         [&](int32_t r, int32_t previous) {
@@ -540,10 +599,7 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
                         text(previous) + " in the " + listName);
           }
         });
-    if (h == 0) {
-      listHead_[o] = head;
-      listTail_[o] = w.last;
-    }
+    if (h == 0) listHead_[o] = head;
   }
   for (size_t r = 1; r < n; ++r) {
     if (!clients_[r].deleted && owners[r] == 0) {
@@ -553,29 +609,29 @@ void DirectoryCheck::checkList(data::ClientOrder order) {
 }
 
 // Both indexes: every entry names a client on file by its own key, in ascending key order, and
-// the first and last entries are the ends of the index's list.
+// the first entry is the first client of the index's list.
 void DirectoryCheck::checkIndex(DataFile& index, data::IndexKind kind, int64_t entryCount) {
   const bool byNumber = kind == data::IndexKind::kNumber;
   const int o = byNumber ? 0 : 1;
   int64_t n = entryCount;
-  int64_t needed = (n + 15) / 16 + 1;
+  int64_t needed = data::indexRecordOfEntry(n);
   if (needed > index.records) {
     problem(index.name, 1, "EntryCount",
             text(n) + " entries need " + text(needed) + " records, but the file holds " +
                 text(index.records));
-    n = std::max<int64_t>(0, (index.records - 1) * 16);
+    n = std::max<int64_t>(0, (index.records - 1) * data::kEntriesPerIndexRecord);
   }
   auto keyText = [&](const ClientFacts& f) {
     return byNumber ? numberText(f.number) : inQuotes(f.nameKey);
   };
-  SequentialReader reader(index.file, 2, (n + 15) / 16 + 1);
+  SequentialReader reader(index.file, 2, data::indexRecordOfEntry(n));
   double previousNumber = 0;
   std::string previousName;
   int64_t entry = 0;
   while (reader.next()) {
     data::IndexBlock block = reader.record<data::IndexBlock>();
     const int64_t record = reader.recordNumber();
-    for (int slot = 1; slot <= 16 && entry < n; ++slot) {
+    for (int slot = 1; slot <= data::kEntriesPerIndexRecord && entry < n; ++slot) {
       ++entry;
       const std::string field = "Entry" + text(entry);
       double number = block.numberKey(slot);
@@ -603,16 +659,13 @@ void DirectoryCheck::checkIndex(DataFile& index, data::IndexKind kind, int64_t e
         problem(index.name, record, field,
                 "key " + key + ", but client record " + text(client) + " holds " + keyText(f));
       }
-      for (int end = 0; end < 2; ++end) {
-        int32_t listEnd = end == 0 ? listHead_[o] : listTail_[o];
-        bool atEnd = end == 0 ? entry == 1 : entry == n;
-        if (!atEnd || listEnd == 0) continue;
-        const ClientFacts& e = clients_[static_cast<size_t>(listEnd)];
-        if (byNumber ? number != e.number : name != e.nameKey) {
+      // A client before entry 1 would never be found; gaps elsewhere are bridged by the list.
+      if (entry == 1 && listHead_[o] != 0) {
+        const ClientFacts& head = clients_[static_cast<size_t>(listHead_[o])];
+        if (byNumber ? number != head.number : name != head.nameKey) {
           problem(index.name, record, field,
-                  "key " + key + ", but the " + (end == 0 ? "first" : "last") + " client of the " +
-                      (byNumber ? "number" : "name") + "-order list is record " + text(listEnd) +
-                      " (" + keyText(e) + ")");
+                  "key " + key + ", but the first client of the " + (byNumber ? "number" : "name") +
+                      "-order list is record " + text(listHead_[o]) + " (" + keyText(head) + ")");
         }
       }
     }
@@ -660,36 +713,25 @@ void DirectoryCheck::checkEntries(DataFile& wip, const Range& range, DataFile& l
     }
   }
   std::vector<int32_t>().swap(next);
-  {
-    SequentialReader reader(wip.file, 1, last);
-    while (reader.next()) {
-      const int64_t r = reader.recordNumber();
-      const int32_t owner = owners[static_cast<size_t>(r)];
-      if (owner == 0) {
-        problem(wip.name, r, "", "the entry is in no client's " + noun + " chain");
-        continue;
-      }
-      Entry e = reader.record<Entry>();
-      const ClientFacts& f = clients_[static_cast<size_t>(owner)];
-      const std::string inChain = "the entry is in the chain of client record " + text(owner);
-      int64_t named = e.clientRecordNumber();
-      if (named < 0) {
-        problem(wip.name, r, "ClientRecordNumber", "holds no record number; " + inChain);
-      } else if (named != 0 && named != owner) {
-        problem(wip.name, r, "ClientRecordNumber",
-                "names client record " + text(named) + ", but " + inChain);
-      }
-      if (!data::isTransferred(e) && e.clientNumber() != f.number) {
-        problem(
-            wip.name, r, "ClientNumber",
-            numberText(e.clientNumber()) + ", but " + inChain + " (" + numberText(f.number) + ")");
-      }
-      if (f.deleted && e.holdStatus() != 'D') {
-        problem(wip.name, r, "HoldStatus",
-                inQuotes(e.holdStatus()) + ", but client record " + text(owner) + " is deleted");
-      }
-    }
-  }
+  checkOwnedRecords<Entry>(
+      wip, 1, last, owners, "entry", noun + " chain",
+      [&](const Entry& e, int64_t r, int32_t owner) {
+        int64_t named = e.clientRecordNumber();
+        if (named < 0) {
+          problem(
+              wip.name, r, "ClientRecordNumber",
+              "holds no record number; the entry is in the chain of client record " + text(owner));
+        } else if (named != 0 && named != owner) {
+          problem(wip.name, r, "ClientRecordNumber",
+                  "names client record " + text(named) +
+                      ", but the entry is in the chain of client record " + text(owner));
+        }
+        // A transferred entry keeps the number of the client it left.
+        double number =
+            data::isTransferred(e) ? clients_[static_cast<size_t>(owner)].number : e.clientNumber();
+        checkOwner(wip.name, r, "entry", owner, number, "HoldStatus", e.holdStatus() == 'D',
+                   inQuotes(e.holdStatus()));
+      });
   summary_.records += wip.records;
   checkDescriptions(lines, lineRange, firstLine, wip.name);
 }
@@ -764,26 +806,12 @@ void DirectoryCheck::checkLedger() {
   }
   std::vector<int32_t>().swap(next);
   std::vector<int32_t>().swap(previous);
-  SequentialReader reader(ledger_.file, 2, last);
-  while (reader.next()) {
-    const int64_t r = reader.recordNumber();
-    const int32_t owner = owners[static_cast<size_t>(r)];
-    if (owner == 0) {
-      problem(ledger_.name, r, "", "the record is in no client's ledger chain");
-      continue;
-    }
-    data::LedgerRecord l = reader.record<data::LedgerRecord>();
-    const ClientFacts& f = clients_[static_cast<size_t>(owner)];
-    if (l.clientNumber() != f.number) {
-      problem(ledger_.name, r, "ClientNumber",
-              numberText(l.clientNumber()) + ", but the record is in the chain of client record " +
-                  text(owner) + " (" + numberText(f.number) + ")");
-    }
-    if (f.deleted && !l.isDeleted()) {
-      problem(ledger_.name, r, "EntryStatus",
-              inQuotes(l.entryStatus()) + ", but client record " + text(owner) + " is deleted");
-    }
-  }
+  checkOwnedRecords<data::LedgerRecord>(ledger_, 2, last, owners, "record", "ledger chain",
+                                        [&](const data::LedgerRecord& l, int64_t r, int32_t owner) {
+                                          checkOwner(ledger_.name, r, "record", owner,
+                                                     l.clientNumber(), "EntryStatus", l.isDeleted(),
+                                                     inQuotes(l.entryStatus()));
+                                        });
   summary_.records += ledger_.records;
 }
 
@@ -808,26 +836,12 @@ void DirectoryCheck::checkAllocations() {
         [&](int32_t r) { return next[static_cast<size_t>(r)]; }, [](int32_t, int32_t) {});
   }
   std::vector<int32_t>().swap(next);
-  SequentialReader reader(allocation_.file, 2, last);
-  while (reader.next()) {
-    const int64_t r = reader.recordNumber();
-    const int32_t owner = owners[static_cast<size_t>(r)];
-    if (owner == 0) {
-      problem(allocation_.name, r, "", "the record is in no client's allocation chain");
-      continue;
-    }
-    data::AllocationRecord a = reader.record<data::AllocationRecord>();
-    const ClientFacts& f = clients_[static_cast<size_t>(owner)];
-    if (a.clientNumber() != f.number) {
-      problem(allocation_.name, r, "ClientNumber",
-              numberText(a.clientNumber()) + ", but the record is in the chain of client record " +
-                  text(owner) + " (" + numberText(f.number) + ")");
-    }
-    if (f.deleted && !a.isDeleted()) {
-      problem(allocation_.name, r, "AllocationCode",
-              inQuotes(a.allocationCode()) + ", but client record " + text(owner) + " is deleted");
-    }
-  }
+  checkOwnedRecords<data::AllocationRecord>(
+      allocation_, 2, last, owners, "record", "allocation chain",
+      [&](const data::AllocationRecord& a, int64_t r, int32_t owner) {
+        checkOwner(allocation_.name, r, "record", owner, a.clientNumber(), "AllocationCode",
+                   a.isDeleted(), inQuotes(a.allocationCode()));
+      });
   summary_.records += allocation_.records;
 }
 
@@ -872,14 +886,7 @@ void DirectoryCheck::checkBillTo() {
 void DirectoryCheck::checkArchive(const std::string& name) {
   DataFile archive = open(archiveDir_, name, data::ArchiveRecord::kRecordSize, false);
   if (!archive.present() || archive.records == 0) return;
-  int64_t count = headerCount(archive, header(archive), "ArchiveCount", 0, 8);
-  int64_t last = count + 1;
-  if (last > archive.records) {
-    problem(name, 1, "ArchiveCount",
-            text(count) + ", but the file holds " + text(archive.records - 1) +
-                " records after the header");
-    last = archive.records;
-  }
+  const int64_t last = lastCounted(archive, data::ArchiveRecord::kHeaderFields[0]);
   SequentialReader reader(archive.file, 2, last);
   while (reader.next()) {
     const int64_t r = reader.recordNumber();
@@ -926,14 +933,7 @@ void DirectoryCheck::checkVerificationFiles() {
 void DirectoryCheck::checkEntryVerification(DataFile& f, const Range& entries,
                                             const std::string& entryFile) {
   if (f.records == 0) return;
-  int64_t count = headerCount(f, header(f), "VerificationCount", 0, 7);
-  int64_t last = count + 1;
-  if (last > f.records) {
-    problem(
-        f.name, 1, "VerificationCount",
-        text(count) + ", but the file holds " + text(f.records - 1) + " records after the header");
-    last = f.records;
-  }
+  const int64_t last = lastCounted(f, data::VerificationRecord::kHeaderFields[0]);
   SequentialReader reader(f.file, 2, last);
   while (reader.next()) {
     const int64_t r = reader.recordNumber();
@@ -954,14 +954,7 @@ void DirectoryCheck::checkEntryVerification(DataFile& f, const Range& entries,
 
 void DirectoryCheck::checkWriteOffVerification(DataFile& f) {
   if (f.records == 0) return;
-  int64_t count = headerCount(f, header(f), "Count", 0, 8);
-  int64_t last = count + 1;
-  if (last > f.records) {
-    problem(
-        f.name, 1, "Count",
-        text(count) + ", but the file holds " + text(f.records - 1) + " records after the header");
-    last = f.records;
-  }
+  const int64_t last = lastCounted(f, data::WriteOffVerificationRecord::kHeaderFields[0]);
   SequentialReader reader(f.file, 2, last);
   while (reader.next()) {
     const int64_t r = reader.recordNumber();
@@ -979,14 +972,7 @@ void DirectoryCheck::checkWriteOffVerification(DataFile& f) {
 void DirectoryCheck::checkRates() {
   DataFile rates = open(dataDir_, "qvclrate.dta", data::RateRecord::kRecordSize, false);
   if (!rates.present() || rates.records == 0) return;
-  int64_t count = headerCount(rates, header(rates), "RateCount", 0, 8);
-  int64_t last = count + 1;
-  if (last > rates.records) {
-    problem(rates.name, 1, "RateCount",
-            text(count) + ", but the file holds " + text(rates.records - 1) +
-                " records after the header");
-    last = rates.records;
-  }
+  const int64_t last = lastCounted(rates, data::RateRecord::kHeaderFields[0]);
   SequentialReader reader(rates.file, 2, last);
   double previous = 0;
   while (reader.next()) {
@@ -1052,14 +1038,7 @@ void DirectoryCheck::checkCodeTables() {
 
   // The abbreviation key file: ascending abbreviations, each naming its code.
   if (!keys.present() || keys.records == 0) return;
-  int64_t count = headerCount(keys, header(keys), "KeyCount", 0, 6);
-  int64_t last = count + 1;
-  if (last > keys.records) {
-    problem(
-        keys.name, 1, "KeyCount",
-        text(count) + ", but the file holds " + text(keys.records - 1) + " keys after the header");
-    last = keys.records;
-  }
+  const int64_t last = lastCounted(keys, data::TransactionCodeKey::kHeaderFields[0]);
   SequentialReader reader(keys.file, 2, last);
   std::string previous;
   while (reader.next()) {
@@ -1119,22 +1098,14 @@ CheckSummary DirectoryCheck::run() {
     billTo_ = open(dataDir_, "qvbillto.dta", data::BillToRecord::kRecordSize, true);
 
     readIndexHeader();
-    int64_t ledgerCount = headerCount(ledger_, header(ledger_), "LedgerCount", 0, 8);
-    if (ledgerCount + 1 > ledger_.records && ledger_.records > 0) {
-      problem(ledger_.name, 1, "LedgerCount",
-              text(ledgerCount) + ", but the file holds " + text(ledger_.records - 1) +
-                  " records after the header");
-    } else if (ledgerCount + 1 < ledger_.records) {
+    const int64_t ledgerLast = lastCounted(ledger_, data::LedgerRecord::kHeaderFields[0]);
+    const int64_t ledgerCount = std::max<int64_t>(ledgerLast - 1, 0);
+    if (ledgerLast >= 1 && ledgerLast < ledger_.records) {
       problem(ledger_.name, 0, "",
-              text(ledger_.records - ledgerCount - 1) + " records past the ledger count (" +
+              text(ledger_.records - ledgerLast) + " records past the ledger count (" +
                   text(ledgerCount) + ")");
     }
-    int64_t ledgerLast = std::min(ledgerCount + 1, ledger_.records);
-    ledgerRange_ = {
-        2, ledgerLast,
-        ledgerCount + 1 <= ledger_.records
-            ? "past record " + text(ledgerCount + 1) + ", the last of the ledger count"
-            : "past the end of " + ledger_.name + " (" + text(ledger_.records) + " records)"};
+    ledgerRange_ = {2, ledgerLast, "past record " + text(ledgerLast) + ", the last ledger record"};
     allocationRange_ = {
         2, allocation_.records,
         "past the end of " + allocation_.name + " (" + text(allocation_.records) + " records)"};

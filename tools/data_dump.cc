@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <deque>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
@@ -13,268 +15,116 @@
 #include "datafiles/ledger.h"
 #include "datafiles/period_log.h"
 #include "datafiles/productivity_history.h"
+#include "datafiles/record_file.h"
 #include "datafiles/transactions.h"
 #include "datafiles/verification.h"
 #include "datafiles/writeoff_verification.h"
-#include "datafiles/record_file.h"
 #include "framework/failure.h"
 
 namespace mx::demo {
 
 namespace {
 
-enum class Kind { kDouble, kSingle, kText, kCount };
+using data::Encoding;
+using data::Field;
 
-struct Field {
-  const char* name;
-  size_t offset;
-  size_t width;
-  Kind kind;
-};
-
-// A layout as the inspector shows it: the fields the suite interprets; every other byte is shown
-// in hex.
+// A layout as the inspector shows it: the fields of the layout tables of datafiles/; every other
+// byte is shown in hex.
 struct Layout {
   const char* title;
   std::vector<Field> fields;
 };
 
-constexpr Kind D = Kind::kDouble, S = Kind::kSingle, T = Kind::kText, C = Kind::kCount;
+// A layout made of one or more tables of a record (its common fields and those of one kind).
+template <size_t... N>
+Layout layoutOf(const char* title, const Field (&... tables)[N]) {
+  Layout l{title, {}};
+  (l.fields.insert(l.fields.end(), std::begin(tables), std::end(tables)), ...);
+  return l;
+}
 
-const Layout kClient{"client",
-                     {{"ClientNumber", 0, 8, D},
-                      {"ClientName", 8, 50, T},
-                      {"NameKey", 58, 8, T},
-                      {"ReDescription", 241, 50, T},
-                      {"BillingMethod", 402, 1, T},
-                      {"FlatFeeAmount", 403, 8, D},
-                      {"PrimaryTimekeeper", 411, 3, T},
-                      {"SecondaryTimekeeper", 414, 3, T},
-                      {"OriginatingTimekeeper", 417, 3, T},
-                      {"ClientCategory", 429, 3, T},
-                      {"ProgressBillingFlag", 521, 1, T},
-                      {"BillingFrequency", 523, 1, T},
-                      {"MarkerCode", 526, 3, T},
-                      {"FlatFeeOption", 540, 1, T},
-                      {"NextInNumberOrder", 584, 8, D},
-                      {"PreviousInNumberOrder", 592, 8, D},
-                      {"NextInNameOrder", 600, 8, D},
-                      {"PreviousInNameOrder", 608, 8, D},
-                      {"FeeHead", 616, 8, D},
-                      {"FeeTail", 624, 8, D},
-                      {"CostHead", 632, 8, D},
-                      {"FeeEntryCount", 648, 5, C},
-                      {"AllocationHead", 658, 8, D},
-                      {"LedgerHead", 674, 8, D},
-                      {"LedgerTail", 682, 8, D},
-                      {"BillToRecord", 702, 8, D}}};
-const Layout kIndexHeader{"index header",
-                          {{"EntryCount", 0, 8, C},
-                           {"ClientRecordCount", 8, 8, C},
-                           {"FeeRecordCount", 16, 8, C},
-                           {"FeeDescriptionCount", 24, 8, C},
-                           {"CostRecordCount", 32, 8, C}}};
-const Layout kFee{"fee entry",
-                  {{"ClientNumber", 0, 8, D},
-                   {"TimekeeperNumber", 8, 3, T},
-                   {"EntryDate", 11, 6, T},
-                   {"BillingCode", 17, 1, T},
-                   {"RateCode", 18, 1, T},
-                   {"TransactionCode", 19, 3, T},
-                   {"EntryType", 22, 1, T},
-                   {"Hours", 23, 8, D},
-                   {"Amount", 31, 8, D},
-                   {"HoldStatus", 39, 1, T},
-                   {"TaxCode", 40, 1, T},
-                   {"HourlyRate", 41, 8, D},
-                   {"CategoryNumber", 49, 3, T},
-                   {"NextClientEntry", 52, 8, D},
-                   {"FirstDescriptionLine", 60, 8, D},
-                   {"ClientRecordNumber", 68, 4, S},
-                   {"DeletedFlag", 72, 1, T},
-                   {"SourceCode", 73, 1, T}}};
-const Layout kCost{"cost entry",
-                   {{"ClientNumber", 0, 8, D},
-                    {"EntryDate", 8, 6, T},
-                    {"BillingCode", 14, 1, T},
-                    {"RateCode", 15, 1, T},
-                    {"TransactionCode", 16, 3, T},
-                    {"EntryType", 19, 1, T},
-                    {"Amount", 20, 8, D},
-                    {"HoldStatus", 28, 1, T},
-                    {"TaxCode", 29, 1, T},
-                    {"NextClientEntry", 30, 8, D},
-                    {"FirstDescriptionLine", 38, 8, D},
-                    {"ClientRecordNumber", 46, 4, S},
-                    {"DeletedFlag", 50, 1, T},
-                    {"StatementNumber", 51, 4, T},
-                    {"CostKind", 55, 1, T},
-                    {"SourceCode", 56, 1, T}}};
-const Layout kDescription{"description line", {{"Line", 0, 50, T}, {"NextLine", 50, 8, D}}};
-const Layout kArchiveHeader{"archive header", {{"ArchiveCount", 0, 8, C}}};
-const Layout kArchiveDescription{"archive description", {{"Kind", 0, 1, T}, {"Line", 8, 50, T}}};
-const Layout kArchiveFee{"archive fee entry",
-                         {{"ClientNumber", 0, 12, T},
-                          {"TimekeeperNumber", 12, 4, T},
-                          {"TransactionDate", 16, 7, T},
-                          {"StatementDate", 23, 7, T},
-                          {"BillingCode", 30, 2, T},
-                          {"RateCode", 32, 2, T},
-                          {"TransactionCode", 34, 4, T},
-                          {"EntryType", 38, 2, T},
-                          {"Hours", 40, 8, T},
-                          {"Amount", 48, 11, T},
-                          {"TaxCode", 59, 2, T},
-                          {"Rate", 61, 8, T},
-                          {"Category", 69, 4, T},
-                          {"SourceCode", 73, 2, T}}};
-const Layout kArchiveCost{"archive cost entry",
-                          {{"ClientNumber", 0, 12, T},
-                           {"TransactionDate", 16, 7, T},
-                           {"StatementDate", 23, 7, T},
-                           {"BillingCode", 30, 2, T},
-                           {"RateCode", 32, 2, T},
-                           {"TransactionCode", 34, 4, T},
-                           {"EntryType", 38, 2, T},
-                           {"Amount", 48, 11, T},
-                           {"TaxCode", 59, 2, T},
-                           {"StatementNumber", 61, 5, T},
-                           {"CostKind", 66, 2, T},
-                           {"SourceCode", 73, 2, T}}};
-const Layout kLedgerHeader{"ledger header", {{"LedgerCount", 0, 8, C}}};
-const Layout kStatement{"statement",
-                        {{"ClientNumber", 0, 8, D},
-                         {"EntryStatus", 8, 1, T},
-                         {"Date", 9, 6, T},
-                         {"StatementNumber", 15, 4, T},
-                         {"BillableHours", 33, 8, D},
-                         {"NonBillableHours", 41, 8, D},
-                         {"FeesBilled", 49, 8, D},
-                         {"FeesDue", 57, 8, D},
-                         {"NonBillableFees", 65, 8, D},
-                         {"FeeWriteUp", 73, 8, D},
-                         {"FeeWriteDown", 81, 8, D},
-                         {"ExpensesBilled", 89, 8, D},
-                         {"ExpensesDue", 97, 8, D},
-                         {"NonBillableExpenses", 105, 8, D},
-                         {"ExpenseWriteUp", 113, 8, D},
-                         {"ExpenseWriteDown", 121, 8, D},
-                         {"AdvancesBilled", 129, 8, D},
-                         {"AdvancesDue", 137, 8, D},
-                         {"NonBillableAdvances", 145, 8, D},
-                         {"AdvanceWriteUp", 153, 8, D},
-                         {"AdvanceWriteDown", 161, 8, D},
-                         {"FeeTaxBilled", 169, 4, S},
-                         {"FeeTaxDue", 173, 4, S},
-                         {"ExpenseTaxBilled", 177, 4, S},
-                         {"ExpenseTaxDue", 181, 4, S},
-                         {"AdvanceTaxBilled", 185, 4, S},
-                         {"AdvanceTaxDue", 189, 4, S},
-                         {"FinanceChargeBilled", 193, 8, D},
-                         {"FinanceChargeDue", 201, 8, D},
-                         {"ProgressFlag", 209, 1, T},
-                         {"NextEntry", 210, 8, D},
-                         {"PreviousEntry", 218, 8, D}}};
-const Layout kLedgerEntry{"payment or write-off entry",
-                          {{"ClientNumber", 0, 8, D},
-                           {"EntryStatus", 8, 1, T},
-                           {"Date", 9, 6, T},
-                           {"StatementNumber", 15, 4, T},
-                           {"EntryKind", 33, 1, T},
-                           {"KindDetail", 34, 2, T},
-                           {"ApplyToStatement", 41, 4, T},
-                           {"Amount", 89, 8, D},
-                           {"Unapplied", 97, 8, D},
-                           {"ProgressFlag", 209, 1, T},
-                           {"NextEntry", 210, 8, D},
-                           {"PreviousEntry", 218, 8, D}}};
-const Layout kAllocation{"receipt allocation",
-                         {{"ClientNumber", 0, 8, D},
-                          {"AllocationCode", 8, 3, T},
-                          {"AmountA", 67, 8, D},
-                          {"AmountB", 75, 8, D},
-                          {"NextPointer", 91, 8, D},
-                          {"WrittenOff1", 99, 8, D},
-                          {"WrittenOff2", 107, 8, D},
-                          {"WrittenOff3", 115, 8, D}}};
-const Layout kBillTo{"bill-to", {{"ClientNumber", 0, 8, D}, {"DeleteMark", 8, 6, T}}};
-const Layout kCode{"transaction code",
-                   {{"CodeType", 0, 1, T},
-                    {"CodeAbbreviation", 1, 3, T},
-                    {"StandardDescription", 4, 50, T},
-                    {"FillInColumn", 54, 2, T},
-                    {"AmountTotalA", 72, 8, D},
-                    {"AmountTotalB", 80, 8, D},
-                    {"NextDescriptionLine", 121, 8, D}}};
-const Layout kCodeKeyHeader{"code key header", {{"KeyCount", 0, 6, T}}};
-const Layout kCodeKey{"code key", {{"Abbreviation", 0, 3, T}, {"CodeNumber", 3, 3, T}}};
-const Layout kStandardLine{
-    "standard description line",
-    {{"Line", 0, 50, T}, {"FillInColumn", 50, 2, T}, {"NextLine", 52, 8, D}}};
-const Layout kTimekeeper{"timekeeper",
-                         {{"TimekeeperName", 0, 20, T},
-                          {"TimekeeperInitials", 20, 3, T},
-                          {"TimekeeperLevel", 59, 1, T}}};
-const Layout kCategory{"category", {{"CategoryName", 0, 30, T}}};
-const Layout kLevel{"level", {{"LevelName", 0, 20, T}}};
-const Layout kYearToDate{"year to date",
-                         {{"BilledYtdHours", 0, 8, D}, {"BilledYtdAmount", 8, 8, D}}};
-const Layout kPeriod{
-    "period",
-    {{"Period", 0, 5, T}, {"CategoryReportFlag", 56, 1, T}, {"TimekeeperReportFlag", 57, 1, T}}};
-const Layout kReportDates{"report dates",
-                          {{"TimekeeperReportDate", 0, 8, T}, {"CategoryReportDate", 16, 8, T}}};
-const Layout kVerificationHeader{"verification header", {{"VerificationCount", 0, 7, C}}};
-const Layout kVerification{
-    "verification",
-    {{"ChangeKind", 0, 1, T}, {"EntryReference", 1, 5, T}, {"EntryRecord", 6, 8, D}}};
-const Layout kRateHeader{"rate header", {{"RateCount", 0, 8, C}}};
-const Layout kWriteOffHeader{"write-off verification header", {{"Count", 0, 8, C}}};
-const Layout kWriteOff{"write-off verification",
-                       {{"ClientRecord", 0, 8, D},
-                        {"Date", 8, 6, T},
-                        {"Fees", 14, 8, D},
-                        {"Expenses", 22, 8, D},
-                        {"Advances", 30, 8, D},
-                        {"FinanceCharge", 38, 8, D},
-                        {"FeeTax", 46, 8, D},
-                        {"ExpenseTax", 54, 8, D},
-                        {"AdvanceTax", 62, 8, D},
-                        {"StatementNumber", 70, 4, T}}};
+using data::ArchiveRecord;
+using data::LedgerRecord;
+
+const Layout kClient = layoutOf("client", data::ClientRecord::kFields);
+const Layout kIndexHeader = layoutOf("index header", data::IndexHeader::kFields);
+const Layout kFee = layoutOf("fee entry", data::FeeEntry::kFields);
+const Layout kCost = layoutOf("cost entry", data::CostEntry::kFields);
+const Layout kDescription = layoutOf("description line", data::DescriptionLine::kFields);
+const Layout kArchiveHeader = layoutOf("archive header", ArchiveRecord::kHeaderFields);
+const Layout kArchiveDescription =
+    layoutOf("archive description", ArchiveRecord::kDescriptionFields);
+const Layout kArchiveFee =
+    layoutOf("archive fee entry", ArchiveRecord::kEntryFields, ArchiveRecord::kFeeFields);
+const Layout kArchiveCost =
+    layoutOf("archive cost entry", ArchiveRecord::kEntryFields, ArchiveRecord::kCostFields);
+const Layout kLedgerHeader = layoutOf("ledger header", LedgerRecord::kHeaderFields);
+const Layout kStatement =
+    layoutOf("statement", LedgerRecord::kCommonFields, LedgerRecord::kStatementFields);
+const Layout kLedgerEntry =
+    layoutOf("payment or write-off entry", LedgerRecord::kCommonFields, LedgerRecord::kEntryFields);
+const Layout kAllocation = layoutOf("receipt allocation", data::AllocationRecord::kFields);
+const Layout kBillTo = layoutOf("bill-to", data::BillToRecord::kFields);
+const Layout kCode = layoutOf("transaction code", data::TransactionCodeRecord::kFields);
+const Layout kCodeKeyHeader = layoutOf("code key header", data::TransactionCodeKey::kHeaderFields);
+const Layout kCodeKey = layoutOf("code key", data::TransactionCodeKey::kFields);
+const Layout kStandardLine =
+    layoutOf("standard description line", data::StandardDescriptionLine::kFields);
+const Layout kTimekeeper = layoutOf("timekeeper", data::TimekeeperRecord::kFields);
+const Layout kCategory = layoutOf("category", data::CategoryRecord::kFields);
+const Layout kLevel = layoutOf("level", data::LevelRecord::kFields);
+const Layout kYearToDate = layoutOf("year to date", data::CodeYearToDate::kFields);
+const Layout kPeriod = layoutOf("period", data::PeriodRecord::kFields);
+const Layout kReportDates = layoutOf("report dates", data::ReportDatesRecord::kFields);
+const Layout kVerificationHeader =
+    layoutOf("verification header", data::VerificationRecord::kHeaderFields);
+const Layout kVerification = layoutOf("verification", data::VerificationRecord::kFields);
+const Layout kRateHeader = layoutOf("rate header", data::RateRecord::kHeaderFields);
+const Layout kWriteOffHeader =
+    layoutOf("write-off verification header", data::WriteOffVerificationRecord::kHeaderFields);
+const Layout kWriteOff =
+    layoutOf("write-off verification", data::WriteOffVerificationRecord::kFields);
+
+// Names of repeated groups ("Month3.BilledAmount", "Entry7.Code"), kept for the whole run.
+std::string_view label(const std::string& name) {
+  static std::deque<std::string> labels;
+  return labels.emplace_back(name);
+}
 
 Layout historyLayout() {
-  static const char* const names[] = {
-      "BilledHours",          "BilledAmount",           "WriteUpAmount",
-      "WriteDownAmount",      "WriteOffAmount",         "WorkedBillableHours",
-      "WorkedBillableAmount", "WorkedNonBillableHours", "WorkedNonBillableAmount"};
-  static const size_t offsets[] = {0, 4, 12, 20, 28, 36, 40, 48, 52};
-  static std::vector<std::string> labels;
   Layout l{"monthly history", {}};
-  if (labels.empty())
-    for (int m = 0; m < 12; ++m)
-      for (const char* n : names) labels.push_back("Month" + std::to_string(m) + "." + n);
-  for (int m = 0; m < 12; ++m)
-    for (int f = 0; f < 9; ++f) {
-      bool single = offsets[f] == 0 || offsets[f] == 36 || offsets[f] == 48;
-      l.fields.push_back({labels[m * 9 + f].c_str(), 60 * static_cast<size_t>(m) + offsets[f],
-                          single ? size_t{4} : size_t{8}, single ? S : D});
+  for (int m = 0; m < data::kMonthBlocks; ++m) {
+    for (const Field& f : data::kMonthBlockFields) {
+      l.fields.push_back({label("Month" + std::to_string(m) + "." + std::string(f.name)),
+                          data::kMonthBlockSize * static_cast<size_t>(m) + f.offset, f.width,
+                          f.encoding});
     }
+  }
   return l;
 }
 
 Layout rateLayout() {
-  static std::vector<std::string> labels;
-  Layout l{"client rate", {{"ClientNumber", 0, 8, D}}};
-  if (labels.empty())
-    for (int k = 1; k <= 24; ++k) {
-      labels.push_back("Entry" + std::to_string(k) + ".Code");
-      labels.push_back("Entry" + std::to_string(k) + ".Value");
+  using data::RateRecord;
+  Layout l = layoutOf("client rate", RateRecord::kFields);
+  for (int k = 1; k <= data::kRateEntries; ++k) {
+    for (const Field& f : RateRecord::kEntryFields) {
+      l.fields.push_back({label("Entry" + std::to_string(k) + "." + std::string(f.name)),
+                          RateRecord::entryOffset(k) + f.offset, f.width, f.encoding});
     }
-  for (size_t k = 0; k < 24; ++k) {
-    l.fields.push_back({labels[2 * k].c_str(), 8 + 7 * k, 3, T});
-    l.fields.push_back({labels[2 * k + 1].c_str(), 8 + 7 * k + 3, 4, S});
   }
   return l;
+}
+
+// The kinds of record of the archives and the ledger, told apart as the data-file layer does.
+bool isArchiveDescription(const uint8_t* bytes) {
+  ArchiveRecord r;
+  std::copy(bytes, bytes + ArchiveRecord::kRecordSize, r.mutableData());
+  return r.isDescription();
+}
+bool isLedgerEntry(const uint8_t* bytes) {
+  LedgerRecord r;
+  std::copy(bytes, bytes + LedgerRecord::kRecordSize, r.mutableData());
+  return r.isEntry();
 }
 
 struct FileKind {
@@ -306,20 +156,21 @@ const std::vector<FileKind>& fileKinds() {
       {"qvedesc1.dta", false, DescriptionLine::kRecordSize, always<kDescription>, false},
       {"qvfarch.dta", false, ArchiveRecord::kRecordSize,
        [](int64_t n, const uint8_t* b) -> const Layout& {
-         return n == 1 ? kArchiveHeader : b[0] == 'D' ? kArchiveDescription : kArchiveFee;
+         return n == 1                    ? kArchiveHeader
+                : isArchiveDescription(b) ? kArchiveDescription
+                                          : kArchiveFee;
        },
        false},
       {"qvcarch.dta", false, ArchiveRecord::kRecordSize,
        [](int64_t n, const uint8_t* b) -> const Layout& {
-         return n == 1 ? kArchiveHeader : b[0] == 'D' ? kArchiveDescription : kArchiveCost;
+         return n == 1                    ? kArchiveHeader
+                : isArchiveDescription(b) ? kArchiveDescription
+                                          : kArchiveCost;
        },
        false},
       {"qvledger.dta", false, LedgerRecord::kRecordSize,
        [](int64_t n, const uint8_t* b) -> const Layout& {
-         char k = static_cast<char>(b[33]);
-         return n == 1                                         ? kLedgerHeader
-                : k == 'R' || k == 'F' || k == 'C' || k == 'W' ? kLedgerEntry
-                                                               : kStatement;
+         return n == 1 ? kLedgerHeader : isLedgerEntry(b) ? kLedgerEntry : kStatement;
        },
        false},
       {"qvpymt.dta", false, AllocationRecord::kRecordSize, always<kAllocation>, false},
@@ -392,15 +243,17 @@ std::string quoted(const uint8_t* p, size_t n) {
 }
 
 std::string value(const Field& f, const uint8_t* p) {
-  switch (f.kind) {
-    case Kind::kDouble:
+  switch (f.encoding) {
+    case Encoding::kDouble:
       return number(data::decodeMbfDouble(p + f.offset));
-    case Kind::kSingle:
+    case Encoding::kSingle:
       return number(data::decodeMbfSingleExact(p + f.offset));
-    case Kind::kCount:
+    case Encoding::kCount:
       return std::to_string(data::getCount(p + f.offset, f.width)) + "  " +
              quoted(p + f.offset, f.width);
-    case Kind::kText:
+    case Encoding::kText:
+    case Encoding::kCharacter:
+    case Encoding::kDigits:
       break;
   }
   return quoted(p + f.offset, f.width);
@@ -424,14 +277,16 @@ void printRecord(const FileKind& kind, int64_t n, const uint8_t* p, std::ostream
   out << kind.name << " record " << n << " (" << layout.title << ", " << kind.recordSize
       << " bytes)\n";
   if (kind.index && n > 1) {  // sixteen entries of key and record number
-    for (int slot = 0; slot < 16; ++slot) {
-      const uint8_t* e = p + 16 * slot;
-      int64_t entry = (n - 2) * 16 + slot + 1;
-      std::string key = std::string_view(kind.name) == "qvname.key"
-                            ? quoted(e, 8)
-                            : number(data::decodeMbfDouble(e));
-      out << "  Entry" << entry << ": key " << key << " record "
-          << number(data::decodeMbfDouble(e + 8)) << "\n";
+    using data::IndexBlock;
+    constexpr Field key = IndexBlock::entry("Key"), record = IndexBlock::entry("Record");
+    for (int slot = 1; slot <= data::kEntriesPerIndexRecord; ++slot) {
+      const uint8_t* e = p + IndexBlock::entryOffset(slot);
+      int64_t entry = (n - 2) * data::kEntriesPerIndexRecord + slot;
+      std::string keyText = std::string_view(kind.name) == "qvname.key"
+                                ? quoted(e + key.offset, key.width)
+                                : number(data::decodeMbfDouble(e + key.offset));
+      out << "  Entry" << entry << ": key " << keyText << " record "
+          << number(data::decodeMbfDouble(e + record.offset)) << "\n";
     }
     return;
   }

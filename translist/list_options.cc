@@ -48,7 +48,8 @@ ListEntry toListEntry(const data::FeeEntry& f, bool amounts) {
   e.clientNumber = f.clientNumber();
   e.timekeeper = f.timekeeperNumber();
   const uint8_t* raw = f.data();
-  for (int i = 0; i < 6; ++i) e.date[i] = static_cast<char>(raw[11 + i]);
+  for (int i = 0; i < 6; ++i)
+    e.date[i] = static_cast<char>(raw[data::FeeEntry::field("EntryDate").offset + i]);
   e.dateKey = data::entryDateKey(f);
   e.billingCode = f.billingCode();
   e.rateCode = f.rateCode();
@@ -73,7 +74,8 @@ ListEntry toListEntry(const data::CostEntry& c, bool amounts) {
   ListEntry e;
   e.clientNumber = c.clientNumber();
   const uint8_t* raw = c.data();
-  for (int i = 0; i < 6; ++i) e.date[i] = static_cast<char>(raw[8 + i]);
+  for (int i = 0; i < 6; ++i)
+    e.date[i] = static_cast<char>(raw[data::CostEntry::field("EntryDate").offset + i]);
   e.dateKey = data::entryDateKey(c);
   e.billingCode = c.billingCode();
   e.rateCode = c.rateCode();
@@ -91,53 +93,14 @@ ListEntry toListEntry(const data::CostEntry& c, bool amounts) {
   return e;
 }
 
-bool passesCommonTests(const ListEntry& e, const ListOptions& o) {
-  int64_t code = e.billingCodeProper();
-  if (o.billableFilter == 'B' && code != 0 && code != 3) return false;
-  if (o.billableFilter == 'N' && code != 1 && code != 2) return false;
-  if (o.useBeginDate == 'Y' && e.dateKey < dateKey(o.beginDate)) return false;
-  if (o.useEndDate == 'Y' && e.dateKey > dateKey(o.endDate)) return false;
-  if (e.clientNumber < o.beginClient || e.clientNumber > o.endClient) return false;
-  if (e.transactionCode < o.beginCode || e.transactionCode > o.endCode) return false;
-  if (!o.fee() && (o.costKindFilter == 'E' || o.costKindFilter == 'A') &&
-      e.costKind != o.costKindFilter)
-    return false;
-  if (o.fee()) {
-    if (e.timekeeper < o.beginTimekeeper || e.timekeeper > o.endTimekeeper) return false;
-    if (e.category < o.beginCategory || e.category > o.endCategory) return false;
-  }
-  if (o.sourceFilter > 1) {
-    const char* letters = o.fee() ? " BRDC" : " BRDTA";
-    size_t limit = o.fee() ? 5 : 6;
-    if (static_cast<size_t>(o.sourceFilter) > limit) return false;
-    if (e.sourceCode != letters[o.sourceFilter - 1]) return false;
-  }
-  return true;
-}
-
-bool selectsWipEntry(const ListEntry& e, const ListOptions& o) {
-  if (!passesCommonTests(e, o)) return false;
-  int c = o.includeClass;
-  if (c == 1 || c == 4 || c == 5) {
-    if (o.holdFilter == 'H' && e.holdStatus != 'H') return false;
-    if (o.holdFilter == 'P' && e.holdStatus == 'H') return false;
-  }
-  if (o.transferred() != (e.billingCode >= 4)) return false;
-  bool done = e.holdStatus == 'D';
-  bool deleted = e.deletedFlag == 'Y';
-  switch (c) {
-    case 1:
-      return !done || o.transferred();
-    case 2:
-      return done && !deleted;
-    case 4:
-      return !deleted;
-    case 5:
-      return !done;
-    case 6:
-      return done && deleted;
-    default:
-      return false;
+EntrySelection::EntrySelection(const ListOptions& options)
+    : o_(options),
+      beginDateKey_(dateKey(options.beginDate)),
+      endDateKey_(dateKey(options.endDate)) {
+  if (options.sourceFilter > 1) {
+    std::string_view letters = options.fee() ? " BRDC" : " BRDTA";
+    sourceMatchable_ = static_cast<size_t>(options.sourceFilter) <= letters.size();
+    if (sourceMatchable_) sourceLetter_ = letters[static_cast<size_t>(options.sourceFilter) - 1];
   }
 }
 

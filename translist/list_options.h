@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "datafiles/coding.h"
 #include "datafiles/transactions.h"
@@ -99,11 +100,151 @@ struct ListEntry {
 ListEntry toListEntry(const data::FeeEntry& entry, bool amounts = true);
 ListEntry toListEntry(const data::CostEntry& entry, bool amounts = true);
 
-// The tests every entry must pass (billable, date, client, transaction code, cost kind,
-// timekeeper, category, source).
-bool passesCommonTests(const ListEntry& entry, const ListOptions& options);
-// The selection of a WIP entry: the common tests plus hold, transfer and life-cycle class.
-bool selectsWipEntry(const ListEntry& entry, const ListOptions& options);
+// The selection rules. They read an entry's fields through calls, so that they run on a
+// ListEntry (ListEntryFields) as well as on a WIP record where it lies (WipRecordFields), where
+// each field is decoded only when the tests before it passed: the one-byte fields first (hold
+// status, deleted flag, billing code, source, cost kind), then the date, the client number and
+// the digit fields.
+class EntrySelection {
+ public:
+  explicit EntrySelection(const ListOptions& options);
+
+  // The tests every entry must pass (billable, date, client, transaction code, cost kind,
+  // timekeeper, category, source).
+  template <class Fields>
+  bool Common(const Fields& e) const;
+  // The selection of a WIP entry: hold, transfer and life-cycle class, then the common tests.
+  template <class Fields>
+  bool Wip(const Fields& e) const;
+
+ private:
+  const ListOptions& o_;
+  int64_t beginDateKey_;
+  int64_t endDateKey_;
+  char sourceLetter_ = 0;         // SourceFilter other than 1: the letter required
+  bool sourceMatchable_ = false;  // false when SourceFilter names no letter
+};
+
+struct ListEntryFields {
+  const ListEntry& e;
+  bool archived() const { return e.archived; }
+  char holdStatus() const { return e.holdStatus; }
+  char deletedFlag() const { return e.deletedFlag; }
+  int64_t billingCode() const { return e.billingCode; }
+  char sourceCode() const { return e.sourceCode; }
+  char costKind() const { return e.costKind; }
+  int64_t dateKey() const { return e.dateKey; }
+  double clientNumber() const { return e.clientNumber; }
+  int64_t transactionCode() const { return e.transactionCode; }
+  int64_t timekeeper() const { return e.timekeeper; }
+  int64_t category() const { return e.category; }
+};
+
+// A fee or cost entry of the WIP file (data::FeeEntry or data::CostEntry).
+template <class Record>
+struct WipRecordFields {
+  static constexpr bool kFee = std::is_same_v<Record, data::FeeEntry>;
+  const Record& r;
+  bool archived() const { return false; }
+  char holdStatus() const { return r.holdStatus(); }
+  char deletedFlag() const { return r.deletedFlag(); }
+  int64_t billingCode() const { return r.billingCode(); }
+  char sourceCode() const { return r.sourceCode(); }
+  char costKind() const {
+    if constexpr (kFee)
+      return ' ';
+    else
+      return r.costKind();
+  }
+  int64_t dateKey() const { return data::entryDateKey(r); }
+  double clientNumber() const { return r.clientNumber(); }
+  int64_t transactionCode() const { return r.transactionCode(); }
+  int64_t timekeeper() const {
+    if constexpr (kFee)
+      return r.timekeeperNumber();
+    else
+      return 0;
+  }
+  int64_t category() const {
+    if constexpr (kFee)
+      return r.categoryNumber();
+    else
+      return 0;
+  }
+};
+
+template <class Fields>
+bool EntrySelection::Common(const Fields& e) const {
+  if (o_.billableFilter == 'B' || o_.billableFilter == 'N') {
+    int64_t stored = e.billingCode();
+    int64_t code = !e.archived() && stored > 3 ? stored - 4 : stored;
+    if (o_.billableFilter == 'B' && code != 0 && code != 3) return false;
+    if (o_.billableFilter == 'N' && code != 1 && code != 2) return false;
+  }
+  if (o_.sourceFilter > 1 && (!sourceMatchable_ || e.sourceCode() != sourceLetter_)) return false;
+  if (!o_.fee() && (o_.costKindFilter == 'E' || o_.costKindFilter == 'A') &&
+      e.costKind() != o_.costKindFilter)
+    return false;
+  if (o_.useBeginDate == 'Y' || o_.useEndDate == 'Y') {
+    int64_t key = e.dateKey();
+    if (o_.useBeginDate == 'Y' && key < beginDateKey_) return false;
+    if (o_.useEndDate == 'Y' && key > endDateKey_) return false;
+  }
+  double client = e.clientNumber();
+  if (client < o_.beginClient || client > o_.endClient) return false;
+  int64_t code = e.transactionCode();
+  if (code < o_.beginCode || code > o_.endCode) return false;
+  if (o_.fee()) {
+    int64_t timekeeper = e.timekeeper();
+    if (timekeeper < o_.beginTimekeeper || timekeeper > o_.endTimekeeper) return false;
+    int64_t category = e.category();
+    if (category < o_.beginCategory || category > o_.endCategory) return false;
+  }
+  return true;
+}
+
+template <class Fields>
+bool EntrySelection::Wip(const Fields& e) const {
+  char hold = e.holdStatus();
+  int c = o_.includeClass;
+  if (c == 1 || c == 4 || c == 5) {
+    if (o_.holdFilter == 'H' && hold != 'H') return false;
+    if (o_.holdFilter == 'P' && hold == 'H') return false;
+  }
+  bool done = hold == 'D';
+  bool inClass;
+  switch (c) {
+    case 1:
+      inClass = !done || o_.transferred();
+      break;
+    case 2:
+      inClass = done && e.deletedFlag() != 'Y';
+      break;
+    case 4:
+      inClass = e.deletedFlag() != 'Y';
+      break;
+    case 5:
+      inClass = !done;
+      break;
+    case 6:
+      inClass = done && e.deletedFlag() == 'Y';
+      break;
+    default:
+      inClass = false;
+      break;
+  }
+  if (!inClass) return false;
+  if (o_.transferred() != (e.billingCode() >= 4)) return false;
+  return Common(e);
+}
+
+// The same rules on a ListEntry, one entry at a time.
+inline bool passesCommonTests(const ListEntry& entry, const ListOptions& options) {
+  return EntrySelection(options).Common(ListEntryFields{entry});
+}
+inline bool selectsWipEntry(const ListEntry& entry, const ListOptions& options) {
+  return EntrySelection(options).Wip(ListEntryFields{entry});
+}
 // The selection of an archive entry: the common tests only.
 inline bool selectsArchiveEntry(const ListEntry& entry, const ListOptions& options) {
   return passesCommonTests(entry, options);

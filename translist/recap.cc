@@ -8,8 +8,8 @@
 #include "datafiles/client.h"
 #include "datafiles/code_tables.h"
 #include "datafiles/transactions.h"
-#include "framework/text.h"
 #include "framework/dialog.h"
+#include "framework/text.h"
 #include "translist/list_options.h"
 #include "translist/list_report.h"
 #include "translist/translist.h"
@@ -180,10 +180,9 @@ class RecapRun {
       while (reader.next()) {
         ++processed;
         progress_.Processed(processed);
-        if (processed == 1 || processed % 32 == 0) {
-          out_.PollInterrupt();
-          if (out_.escaped()) break;
-        }
+        out_.PollInterrupt();
+        if (out_.escaped()) break;
+        data::checkFeeFigures(reader.data(), fee_.path(), reader.recordNumber());
         const data::FeeEntry e = reader.record<data::FeeEntry>();
         if (e.deletedFlag() == 'Y') continue;
         int64_t key = data::entryDateKey(e);

@@ -110,9 +110,18 @@ bool ClientSummary::anyMessage() const {
   return false;
 }
 
-ClientSummary ComputeClientSummary(WorkingFiles& files, const data::ClientRecord& client,
-                                   const std::string& noun) {
+void CheckChainHead(const data::RecordFile& file, int64_t head, int64_t clientRecord,
+                    const char* field) {
+  if (head == 0) return;
+  file.checkPointer(head, "qvclient.dta record " + std::to_string(clientRecord) + " " + field);
+}
+
+ClientSummary ComputeClientSummary(WorkingFiles& files, int64_t clientRecord,
+                                   const data::ClientRecord& client, const std::string& noun) {
   ClientSummary s;
+  CheckChainHead(files.cost(), client.costHead(), clientRecord, "CostHead");
+  CheckChainHead(files.fee(), client.feeHead(), clientRecord, "FeeHead");
+  CheckChainHead(files.ledger(), client.ledgerHead(), clientRecord, "LedgerHead");
   s.workInProcess = anyInProcess<data::CostEntry>(files.cost(), client.costHead()) ||
                     anyInProcess<data::FeeEntry>(files.fee(), client.feeHead());
   data::RecordFile& ledger = files.ledger();

@@ -50,10 +50,15 @@ struct ClientSummary {
   bool anyMessage() const;
 };
 
-// Walks the client's cost and fee chains (for work in process) and its ledger chain, and sets
-// the status and messages. `noun` is ClientNoun.
-ClientSummary ComputeClientSummary(WorkingFiles& files, const data::ClientRecord& client,
-                                   const std::string& noun);
+// Walks the cost and fee chains (for work in process) and the ledger chain of the client at
+// `clientRecord`, and sets the status and messages. `noun` is ClientNoun.
+ClientSummary ComputeClientSummary(WorkingFiles& files, int64_t clientRecord,
+                                   const data::ClientRecord& client, const std::string& noun);
+
+// Fails with damaged data unless a chain head read from client record `clientRecord` (field
+// `field`) is 0 or a record of `file`.
+void CheckChainHead(const data::RecordFile& file, int64_t head, int64_t clientRecord,
+                    const char* field);
 
 // An amount in cents as the picture "########.##": 11 characters, right-aligned.
 std::string amountText(double cents);

@@ -6,6 +6,7 @@
 
 #include "datafiles/ledger.h"
 #include "datafiles/productivity_history.h"
+#include "datafiles/transactions.h"
 #include "datafiles/writeoff_verification.h"
 
 namespace mx::writeoff {
@@ -96,8 +97,9 @@ void WriteVerification(WorkingFiles& files, const WriteOffTerms& terms,
   data::WriteVerificationRecord(files.verification(), record);
 }
 
-void AllocateWriteOff(WorkingFiles& files, const ClientRecord& client,
-                      const CategoryAmounts& amounts, int monthIndex) {
+void AllocateWriteOff(WorkingFiles& files, const WriteOffTerms& terms, const ClientRecord& client,
+                      const CategoryAmounts& amounts) {
+  const int monthIndex = terms.monthIndex;
   const double fees = amounts[indexOf(DueCategory::kFees)];
   // A client without a category (0) has no category history record: the fees still go to
   // the timekeepers below.
@@ -107,6 +109,12 @@ void AllocateWriteOff(WorkingFiles& files, const ClientRecord& client,
   data::RecordFile& allocation = files.allocation();
   std::map<int64_t, Slot> timekeepers;  // ascending timekeeper number
   std::map<std::string, Slot> categories;
+  // The stored head p designates record p + 1.
+  if (client.allocationHead() != 0) {
+    allocation.checkPointer(
+        client.allocationHead() + 1,
+        "the client's AllocationHead " + std::to_string(client.allocationHead()));
+  }
   double sum = 0;          // S: the open amounts of every timekeeper record
   double positiveSum = 0;  // the positive ones alone
   for (int64_t n : data::allocationChain(allocation, client.allocationHead())) {
@@ -154,7 +162,7 @@ void AllocateWriteOff(WorkingFiles& files, const ClientRecord& client,
 EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms& terms) {
   EntireBalanceResult result;
   ClientRecord client = data::ReadClient(files.master(), terms.clientRecord);
-  result.summary = ComputeClientSummary(files, client, terms.noun);
+  result.summary = ComputeClientSummary(files, terms.clientRecord, client, terms.noun);
   if (client.isDeleted() || result.summary.blocked()) return result;
   result.amounts = result.summary.writable;
   ZeroWritableDues(files.ledger(), client.ledgerHead());
@@ -162,9 +170,79 @@ EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms
   entire.statementNumber = 0;
   AppendWriteOffEntries(files, client, entire, result.amounts);
   WriteVerification(files, entire, result.amounts);
-  AllocateWriteOff(files, client, result.amounts, terms.monthIndex);
+  AllocateWriteOff(files, entire, client, result.amounts);
   result.written = true;
   return result;
+}
+
+namespace {
+
+// The fee entry that carries a statement write-off's description: no hours, no amount.
+data::FeeEntry DescriptionOnlyFeeEntry(const ClientRecord& client, int64_t clientRecord,
+                                       int transactionCode, int64_t firstDescriptionLine) {
+  data::FeeEntry entry = data::FeeEntry::blank();
+  entry.setClientNumber(client.clientNumber());
+  entry.setTimekeeperNumber(client.primaryTimekeeper());
+  entry.setEntryDate("010170");
+  entry.setBillingCode(0);
+  entry.setRateCode('0');
+  entry.setTransactionCode(transactionCode);
+  entry.setEntryType('4');
+  entry.setHours(0);
+  entry.setAmount(0);
+  entry.setHoldStatus('P');
+  entry.setTaxCode('0');
+  entry.setHourlyRate(0);
+  entry.setCategoryNumber(client.clientCategory());
+  entry.setNextClientEntry(0);
+  entry.setFirstDescriptionLine(firstDescriptionLine);
+  entry.setClientRecordNumber(clientRecord);
+  entry.setDeletedFlag(' ');
+  entry.setSourceCode('B');
+  return entry;
+}
+
+}  // namespace
+
+StatementResult CommitStatement(WorkingFiles& files, const WriteOffTerms& terms,
+                                const StatementWriteOff& writeOff) {
+  ClientRecord client = data::ReadClient(files.master(), terms.clientRecord);
+  if (client.isDeleted()) return {};
+  data::RecordFile& ledger = files.ledger();
+  ledger.checkPointer(writeOff.statementRecord, "statement record");
+  LedgerRecord statement = ledger.read<LedgerRecord>(writeOff.statementRecord);
+  if (statement.isEntry() || statement.isDeleted()) return {};
+  for (DueCategory category : data::kDueCategories) {
+    double amount = writeOff.amounts[indexOf(category)];
+    if (amount > 0 && amount > statement.due(category)) return {};
+  }
+  for (DueCategory category : data::kDueCategories) {
+    double due = statement.due(category) - writeOff.amounts[indexOf(category)];
+    statement.setDue(category, std::floor(due + 0.5));
+  }
+  ledger.rewrite(writeOff.statementRecord, statement);
+
+  WriteOffTerms onStatement = terms;
+  onStatement.statementNumber = static_cast<int>(statement.statementNumber());
+  AppendWriteOffEntries(files, client, onStatement, writeOff.amounts);
+  WriteVerification(files, onStatement, writeOff.amounts);
+  AllocateWriteOff(files, onStatement, client, writeOff.amounts);
+
+  // A single line that is the code's own first line is what the code shows by itself.
+  const std::vector<std::string>& lines = writeOff.lines;
+  bool ownDescription =
+      !lines.empty() && !(lines.size() == 1 && lines[0] == writeOff.codeFirstLine);
+  data::ClientIndex& keyIndex = files.keyIndex();
+  data::IndexHeader& header = keyIndex.header();
+  keyIndex.ReadIndexHeader();
+  int64_t first =
+      ownDescription ? data::appendDescriptionLines(files.feeDescription(), header, lines) : 0;
+  data::FeeEntry entry =
+      DescriptionOnlyFeeEntry(client, terms.clientRecord, writeOff.transactionCode, first);
+  data::appendFeeEntry(files.fee(), header, client, entry);
+  data::WriteClient(files.master(), terms.clientRecord, client);
+  keyIndex.WriteIndexHeader();
+  return {true};
 }
 
 bool MakeClientInactive(WorkingFiles& files, int64_t clientRecord) {
@@ -195,7 +273,10 @@ bool DeleteClient(WorkingFiles& files, int64_t clientRecord) {
   client.setNextInNameOrder(0);
   client.setPreviousInNameOrder(0);
   if (onlyClient) {
-    keyIndex.header().setAllCountsZero();
+    // The lists are empty, and so are the indexes. The record counts stay: the files still hold
+    // the records (this client's, which its verification records name), and a count set back to
+    // 0 would have the next client or entry written over them.
+    keyIndex.header().setEntryCount(0);
     keyIndex.WriteIndexHeader();
     nameIndex.header().setEntryCount(0);
     nameIndex.WriteIndexHeader();

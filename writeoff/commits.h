@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "datafiles/client.h"
 #include "writeoff/client_summary.h"
@@ -34,6 +35,28 @@ struct EntireBalanceResult {
 // writable amount ("0000"), writes the verification record and allocates the write-off.
 EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms& terms);
 
+// A statement write-off as the screens left it.
+struct StatementWriteOff {
+  int64_t statementRecord = 0;     // the statement's ledger record
+  CategoryAmounts amounts{};       // cents, in category order
+  int transactionCode = 0;         // the description-only code of the fee entry
+  std::vector<std::string> lines;  // description lines 1 to n (n: the last that is not blank)
+  std::string codeFirstLine;       // the code's own first line, as loaded
+};
+
+struct StatementResult {
+  bool written = false;  // false: the client or statement, as re-read, cannot take it
+};
+
+// Re-reads the client and the statement; unless the client is deleted, the record is no longer a
+// statement, or an amount now exceeds its due (written off meanwhile elsewhere): writes the new
+// dues (rounded, all seven), appends the write-off entries with the statement's number, writes
+// the verification record, allocates, and adds the description-only fee entry with its
+// description lines (none for no lines, or one line equal to the code's own first line), the
+// fee chain link and the counts of the client key index header.
+StatementResult CommitStatement(WorkingFiles& files, const WriteOffTerms& terms,
+                                const StatementWriteOff& writeOff);
+
 // Appends one write-off entry per category whose amount is greater than 0, in category order,
 // each linked at the client's ledger tail; then writes the client record (LedgerTail, LedgerHead)
 // and the ledger header count. `client` is the record as re-read under the lock.
@@ -49,8 +72,8 @@ void WriteVerification(WorkingFiles& files, const WriteOffTerms& terms,
 // timekeepers in proportion to their open amounts (each share cut to the timekeeper's open
 // amount and to what remains), with the timekeeper history; the other six amounts to the
 // records "CE", "CA", "FC", "FT", "ET", "AT"; and the fees to the category history.
-void AllocateWriteOff(WorkingFiles& files, const data::ClientRecord& client,
-                      const CategoryAmounts& amounts, int monthIndex);
+void AllocateWriteOff(WorkingFiles& files, const WriteOffTerms& terms,
+                      const data::ClientRecord& client, const CategoryAmounts& amounts);
 
 // BillingFrequency "I". False (nothing written) when the client has been deleted meanwhile.
 bool MakeClientInactive(WorkingFiles& files, int64_t clientRecord);

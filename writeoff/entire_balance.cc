@@ -2,6 +2,7 @@
 
 #include "datafiles/client.h"
 #include "framework/dates.h"
+#include "framework/dialog.h"
 #include "framework/prompts.h"
 #include "writeoff/commits.h"
 #include "writeoff/run_update.h"
@@ -35,12 +36,11 @@ void ShowWarning(Screen& screen, int position, const std::string& label,
 
 // A Y/N answer after `prompt` and one blank, with no default. Empty on back-up.
 std::string AskYesNo(WriteOffRun& run, int position, const std::string& prompt) {
-  run.screen.PrintAt(position, prompt);
-  FieldSpec field;
-  field.position = position + static_cast<int>(prompt.size()) + 1;
-  std::string answer;
-  FieldResult r = run.editor.AskLetter(field, answer, "YN");
-  return r.backUp ? "" : answer;
+  DialogFields fields(run.screen, run.settings);
+  char answer = 0;
+  Flow flow =
+      fields.Letter(position, prompt, position + static_cast<int>(prompt.size()) + 1, answer, "YN");
+  return flow.answered() ? std::string(1, answer) : "";
 }
 
 bool ConfirmWriteOff(WriteOffRun& run) {

@@ -79,7 +79,7 @@ bool StartUp(WriteOffRun& run) {
 void WriteOffClient(WriteOffRun& run) {
   Screen& screen = run.screen;
   run.trap.at(location::kClientSummary);
-  run.summary = ComputeClientSummary(run.files, run.client, run.noun);
+  run.summary = ComputeClientSummary(run.files, run.clientRecord, run.client, run.noun);
   ShowClientSummary(screen, run.summary);
   for (;;) {
     screen.PrintAt(700, "WRITE OFF ENTIRE BALANCE? (Y/N):");

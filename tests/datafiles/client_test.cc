@@ -172,7 +172,7 @@ TEST(ClientIndexTest, DamagedCountsNameRecordOneAndTheField) {
       {header("      -5", "       0"), kBadRecordNumber,
        "damaged data: record 1 FeeRecordCount \"      -5\" is negative"},
       {header("       4", "       0"), kInputPastEnd,
-       "input past end: record 1 FeeRecordCount 4 counts more records than the 3 of " + fee},
+       "input past end: record 1 FeeRecordCount 4 counts more records than the 3 of qvfee.dta"},
       {Bytes{}, kInputPastEnd,
        "input past end: record 1, the IndexHeader with the record counts, is missing (the file "
        "holds 0 bytes)"},
@@ -198,6 +198,29 @@ TEST(ClientIndexTest, DamagedCountsNameRecordOneAndTheField) {
   testing::writeBytes(keys, RecordBuilder(256, ' ').text(0, "     -12").bytes());
   ClientIndex index(keys, IndexKind::kNumber, Access::kReadOnly);
   EXPECT_EQ(testing::failureOf([&] { index.ReadIndexEntry(1); }), kBadRecordNumber);
+}
+
+// An index entry whose record number lies outside the master file is named by its place in the
+// index, which holds the bad value.
+TEST(ClientIndexTest, AnEntryPointingOutsideTheMasterNamesTheIndexRecord) {
+  ScratchDir dir;
+  std::string keys = dir.file("qvclient.key");
+  testing::writeBytes(dir.file("qvclient.dta"), clientBytes({100, "A"}));
+  testing::writeBytes(keys, indexBytes({{testing::mbfDouble(100), 9}}));
+  ClientIndex index(keys, IndexKind::kNumber, Access::kReadOnly);
+  RecordFile master(dir.file("qvclient.dta"), 710, Access::kReadOnly);
+  for (double number : {100.0, 150.0}) {  // a hit and a miss
+    try {
+      SearchClientNumber(index, master, number);
+      ADD_FAILURE() << number;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      EXPECT_EQ(f.subject(), keys);
+      EXPECT_EQ(f.detail(),
+                "damaged data: record 2 entry 1 (slot 1) record number points to record 9, "
+                "outside qvclient.dta (1 record)");
+    }
+  }
 }
 
 TEST(ClientIndexTest, HeaderRewriteKeepsTheOtherBytes) {
@@ -422,46 +445,11 @@ TEST(FindInIndexTest, FirstOfEqualKeysOrTheNearestEntryRead) {
   }
 }
 
-// The renumbering sequence of the number index: remove, unlink, relink, insert, renumber.
+// A client's number changed in the master file, its list and the key index.
 void renumber(const Firm& firm, int64_t record, double newNumber) {
   ClientIndex keys(firm.keys, IndexKind::kNumber, Access::kReadWrite);
   RecordFile master(firm.master, 710, Access::kReadWrite);
-  ClientRecord x = ReadClient(master, record);
-  ClientSearchResult old = SearchClientNumber(keys, master, x.clientNumber());
-  ASSERT_TRUE(old.found);
-  if (old.exactIndexHit || x.previousInNumberOrder() == 0 || x.nextInNumberOrder() == 0) {
-    RemoveIndexEntry(keys, master, record, old.exactIndexHit, old.indexPosition);
-  }
-  UnlinkClient(master, record, ClientOrder::kNumber);
-  ClientSearchResult place = SearchClientNumber(keys, master, newNumber);
-  ASSERT_FALSE(place.found);
-  x = ReadClient(master, record);
-  IndexEntry own{newNumber, "", record};
-  if (place.predecessor > 0) {
-    ClientRecord p = ReadClient(master, place.predecessor);
-    int64_t s = p.nextInNumberOrder();
-    p.setNextInNumberOrder(record);
-    WriteClient(master, place.predecessor, p);
-    if (s == 0) {
-      InsertIndexEntry(keys, IndexPlace::kLast, own);
-    } else {
-      ClientRecord sr = ReadClient(master, s);
-      sr.setPreviousInNumberOrder(record);
-      WriteClient(master, s, sr);
-    }
-    x.setNextInNumberOrder(s);
-    x.setPreviousInNumberOrder(place.predecessor);
-  } else {
-    int64_t f = keys.ReadIndexEntry(1).record;
-    InsertIndexEntry(keys, IndexPlace::kFirst, own);
-    ClientRecord fr = ReadClient(master, f);
-    fr.setPreviousInNumberOrder(record);
-    WriteClient(master, f, fr);
-    x.setNextInNumberOrder(f);
-    x.setPreviousInNumberOrder(0);
-  }
-  x.setClientNumber(newNumber);
-  WriteClient(master, record, x);
+  ChangeClientNumber(keys, master, record, newNumber);
 }
 
 TEST(IndexUpkeepTest, FirstClientRenumberedAboveTheLast) {
@@ -505,6 +493,51 @@ TEST(IndexUpkeepTest, RenumberBetweenTwoClientsLeavesTheIndex) {
                         {500, false, 0, 3, 0}});
 }
 
+// The only listed client of a master file that holds others (unlinked, as deleted clients are):
+// it is renumbered in place, never linked to itself, both ways of the number.
+TEST(IndexUpkeepTest, OnlyListedClientAmongUnlinkedRecords) {
+  for (double newNumber : {50.0, 950.0}) {
+    ScratchDir dir;
+    testing::writeBytes(dir.file("m"), testing::concat({clientBytes({100, "GONE", 0, 0, 0, 0}),
+                                                        clientBytes({300, "ONLY", 0, 0, 0, 0}),
+                                                        clientBytes({200, "GONE", 0, 0, 0, 0})}));
+    testing::writeBytes(dir.file("k"), indexBytes({{testing::mbfDouble(300), 2}}));
+    ClientIndex keys(dir.file("k"), IndexKind::kNumber, Access::kReadWrite);
+    RecordFile master(dir.file("m"), 710, Access::kReadWrite);
+    ChangeClientNumber(keys, master, 2, newNumber);
+    ClientRecord x = ReadClient(master, 2);
+    EXPECT_EQ(x.clientNumber(), newNumber);
+    EXPECT_EQ(x.nextInNumberOrder(), 0);
+    EXPECT_EQ(x.previousInNumberOrder(), 0);
+    EXPECT_EQ(keys.ReadIndexEntry(1).number, newNumber);
+    EXPECT_EQ(keys.ReadIndexEntry(1).record, 2);
+    EXPECT_EQ(SearchClientNumber(keys, master, newNumber).record, 2);
+  }
+}
+
+// Two client records: both are relinked in the new order and both entries written.
+TEST(IndexUpkeepTest, TwoClientsSwapPlaces) {
+  ScratchDir dir;
+  testing::writeBytes(dir.file("m"), testing::concat({clientBytes({100, "A", 2, 0, 0, 0}),
+                                                      clientBytes({200, "B", 0, 1, 0, 0})}));
+  Bytes keyFile = indexBytes({{testing::mbfDouble(100), 1}, {testing::mbfDouble(200), 2}});
+  keyFile[8 + 6] = ' ';  // ClientRecordCount "       2"
+  keyFile[8 + 7] = '2';
+  testing::writeBytes(dir.file("k"), keyFile);
+  ClientIndex keys(dir.file("k"), IndexKind::kNumber, Access::kReadWrite);
+  RecordFile master(dir.file("m"), 710, Access::kReadWrite);
+  ChangeClientNumber(keys, master, 1, 300);
+  EXPECT_EQ(keys.ReadIndexEntry(1).record, 2);
+  EXPECT_EQ(keys.ReadIndexEntry(1).number, 200);
+  EXPECT_EQ(keys.ReadIndexEntry(2).record, 1);
+  EXPECT_EQ(keys.ReadIndexEntry(2).number, 300);
+  ClientRecord a = ReadClient(master, 1), b = ReadClient(master, 2);
+  EXPECT_EQ(a.previousInNumberOrder(), 2);
+  EXPECT_EQ(a.nextInNumberOrder(), 0);
+  EXPECT_EQ(b.previousInNumberOrder(), 0);
+  EXPECT_EQ(b.nextInNumberOrder(), 1);
+}
+
 TEST(IndexUpkeepTest, OnlyClientKeepsItsEntry) {
   Firm firm(1);
   ClientIndex keys(firm.keys, IndexKind::kNumber, Access::kReadWrite);
@@ -534,6 +567,24 @@ TEST(IndexUpkeepTest, DeletionFindsItsOwnEntryAmongEqualNameKeys) {
   EXPECT_EQ(names.ReadIndexEntry(2).record, 3);
   EXPECT_EQ(names.ReadIndexEntry(2).name, "TAYLOR  ");
   EXPECT_EQ(names.ReadIndexEntry(3).record, 3);
+}
+
+TEST(IndexUpkeepTest, NoEntryGoesOnNamingARemovedClientAmongEqualKeys) {
+  ScratchDir dir;
+  // Four clients in name order, all with the name key "SMITH"; client 2 left the index before,
+  // so client 3's entry stands twice.
+  testing::writeBytes(dir.file("m"), testing::concat({clientBytes({100, "SMITH", 0, 0, 3, 0}),
+                                                      clientBytes({200, "SMITH", 0, 0, 0, 0}),
+                                                      clientBytes({300, "SMITH", 0, 0, 4, 1}),
+                                                      clientBytes({400, "SMITH", 0, 0, 0, 3})}));
+  Bytes smith{'S', 'M', 'I', 'T', 'H', ' ', ' ', ' '};
+  testing::writeBytes(dir.file("n"), indexBytes({{smith, 1}, {smith, 3}, {smith, 3}, {smith, 4}}));
+  ClientIndex names(dir.file("n"), IndexKind::kName, Access::kReadWrite);
+  RecordFile master(dir.file("m"), 710, Access::kReadOnly);
+  EXPECT_TRUE(RemoveIndexEntry(names, master, 3));
+  std::vector<int64_t> records;
+  for (int i = 1; i <= 4; ++i) records.push_back(names.ReadIndexEntry(i).record);
+  EXPECT_EQ(records, (std::vector<int64_t>{1, 4, 4, 4}));
 }
 
 TEST(IndexUpkeepTest, FillRunMovesWhileOutOfOrder) {

@@ -155,6 +155,47 @@ TEST(CountFieldTest, ReadsTheNumericPrefix) {
   EXPECT_EQ(std::string(b.begin(), b.end()), "99999999");  // untouched on failure
 }
 
+TEST(CountFieldTest, TheSignedReadingKeepsTheMinus) {
+  const std::pair<const char*, int64_t> cases[] = {
+      {"      -5", -5}, {"   -0   ", 0}, {"      12", 12}, {"     +12", 12},
+      {"        ", 0},  {"ABC     ", 0}, {"  -12AB ", -12}};
+  for (auto [text, value] : cases)
+    EXPECT_EQ(getSignedCount(reinterpret_cast<const uint8_t*>(text), 8), value) << text;
+}
+
+// A figure must be a whole number of hundredths that a double holds exactly: below 2^53, whatever
+// its sign, in a single as in a double.
+TEST(FigureTest, OutOfRangeFromTwoToTheFiftyThree) {
+  const int64_t kLimit = int64_t{1} << 53;
+  const FigureField fields[] = {{"Amount", 0, false}, {"Hours", 8, true}};
+  struct Case {
+    Bytes amount, hours;
+    std::string detail;  // "" when the figures are in range
+  };
+  const Case cases[] = {
+      {testing::mbfDouble(kLimit - 1), testing::mbfSingle(100), ""},
+      {testing::mbfDouble(-(kLimit - 1)), testing::mbfSingle(kLimit - 1), ""},
+      {testing::mbfDouble(kLimit), testing::mbfSingle(100),
+       "damaged data: record 7 Amount 9.0072e+15 is out of range (bytes 00 00 00 00 00 00 00 b6)"},
+      {testing::mbfDouble(-kLimit), testing::mbfSingle(100),
+       "damaged data: record 7 Amount -9.0072e+15 is out of range (bytes 00 00 00 00 00 00 80 "
+       "b6)"},
+      {testing::mbfDouble(0), testing::mbfSingle(kLimit),
+       "damaged data: record 7 Hours 9.0072e+15 is out of range (bytes 00 00 00 b6)"},
+  };
+  for (const Case& c : cases) {
+    Bytes record = testing::concat({c.amount, c.hours});
+    try {
+      checkFigures(record.data(), fields, "qvfee.dta", 7);
+      EXPECT_EQ(c.detail, "");
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      EXPECT_EQ(f.subject(), "qvfee.dta");
+      EXPECT_EQ(f.detail(), c.detail);
+    }
+  }
+}
+
 TEST(TextFieldTest, PadsCutsAndTrims) {
   Bytes b(5, 'x');
   putText(b.data(), 5, "AB");

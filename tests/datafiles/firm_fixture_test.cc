@@ -288,13 +288,22 @@ TEST(FirmFixture, UnusedBytesHoldTheFillAndPatchesLandWhereAsked) {
   firm.unusedFill = '#';
   firm.clients = {{.number = 100, .name = "ABLE & CO"}};
   firm.write();
-  fixture::Bytes master = firm.read("qvclient.dta");
+  fixture::Bytes master = firm.record("qvclient.dta", 1);
+  ASSERT_EQ(master.size(), 710u);
   EXPECT_EQ(fixture::slice(master, 710, 1, 66, 175), fixture::Bytes(175, '#'));
+  EXPECT_TRUE(firm.record("qvclient.dta", 2).empty());
   EXPECT_EQ(fixture::slice(firm.read("qvclient.key"), 256, 1, 56, 200), fixture::Bytes(200, '#'));
   firm.patch("qvclient.dta", 1, 616, fixture::mbfDouble(99));  // a fee head past the end
   ClientRecord client = ReadClient(open(firm, "qvclient.dta"), 1);
   EXPECT_EQ(client.feeHead(), 99);
   EXPECT_EQ(client.clientName(), "ABLE & CO");
+}
+
+// A row value that does not fit its field stops the test instead of running into the next field.
+TEST(FirmFixture, AValueWiderThanItsFieldIsRefused) {
+  Firm firm;
+  firm.fees = {{.billingCode = '5'}};  // the character's code, 53, for the digit 5
+  EXPECT_THROW(firm.write(), std::invalid_argument);
 }
 
 }  // namespace

@@ -198,9 +198,11 @@ TEST(AllocationTest, PointerPlusOneAndOpenAmounts) {
 TEST(DeleteClientTest, MarksEveryChainedRecord) {
   ScratchDir dir;
   auto fee = [](int64_t next) {
-    return RecordBuilder(74, '.').dbl(0, 7).text(39, "P").dbl(52, next).bytes();
+    return RecordBuilder(74, '.').dbl(0, 7).text(17, "0").text(39, "P").dbl(52, next).bytes();
   };
-  testing::writeBytes(dir.file("fee"), testing::concat({fee(2), fee(0)}));
+  Bytes transferred =  // billing code 5: transferred in from client 9
+      RecordBuilder(74, '.').dbl(0, 9).text(17, "5").text(39, "P").dbl(52, 0).bytes();
+  testing::writeBytes(dir.file("fee"), testing::concat({fee(2), fee(3), transferred}));
   testing::writeBytes(dir.file("cost"),
                       RecordBuilder(65, '.').dbl(0, 7).text(28, "H").dbl(30, 0).bytes());
   testing::writeBytes(dir.file("ledger"), testing::concat({ledgerHeader("       1"),
@@ -234,6 +236,7 @@ TEST(DeleteClientTest, MarksEveryChainedRecord) {
 
   writeClientNumberInChains(files, client, 123045);
   EXPECT_EQ(feeFile.read<FeeEntry>(2).clientNumber(), 123045);
+  EXPECT_EQ(feeFile.read<FeeEntry>(3).clientNumber(), 9);
   EXPECT_EQ(costFile.read<CostEntry>(1).clientNumber(), 123045);
   EXPECT_EQ(ledgerFile.read<LedgerRecord>(2).clientNumber(), 123045);
   EXPECT_EQ(pymtFile.read<AllocationRecord>(2).clientNumber(), 123045);

@@ -523,6 +523,27 @@ TEST(AppendTest, FeeEntryWithDescriptionLines) {
   EXPECT_EQ(fresh.textAt(648, 5), "    1");
 }
 
+// A negative count is not 0: the append would overwrite record 1.
+TEST(AppendTest, ANegativeCountIsRefusedAndNothingWritten) {
+  ScratchDir dir;
+  Bytes image = testing::concat({feeBytes(1, "010105", '0', 0)});
+  testing::writeBytes(dir.file("f"), image);
+  RecordFile fee(dir.file("f"), 74, Access::kReadWrite);
+  IndexHeader header = IndexHeader::blank();
+  header.setTextAt(16, 8, "      -5");
+  ClientRecord client = ClientRecord::blank();
+  FeeEntry entry = FeeEntry::blank();
+  try {
+    appendFeeEntry(fee, header, client, entry);
+    ADD_FAILURE();
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number(), kBadRecordNumber);
+    EXPECT_EQ(f.what(), std::string("qvclient.key: damaged data: record 1 FeeRecordCount "
+                                    "\"      -5\" is negative"));
+  }
+  EXPECT_EQ(testing::readBytes(dir.file("f")), image);
+}
+
 }  // namespace
 }  // namespace mx::data
 

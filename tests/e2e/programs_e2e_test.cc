@@ -26,7 +26,8 @@ TEST(ProgramsE2e, EachProgramStartsOnTheRealTerminalAndReturnsToTheMenu) {
   const Program programs[] = {{"mxtlist", 1, "< TRANSACTION FILE LIST >"},
                               {"mxprod", 1, "PRODUCTIVITY REPORT >"},
                               {"mxclprod", 2, "< CLIENT LEDGER & BILLING SUMMARY REPORTS >"},
-                              {"mxwrtoff", 1, "< WRITE OFF ", false}};
+                              {"mxwrtoff", 1, "< WRITE OFF ", false},
+                              {"mxrenum", 1, "< RENUMBER MIRVALEX CLIENTS >"}};
   int started = 0;
   for (const Program& p : programs) {
     if (!std::filesystem::exists(kBin + "/" + p.name)) continue;

@@ -24,14 +24,6 @@ class MenuFiles : public ::testing::Test {
                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
 };
 
-TEST_F(MenuFiles, KeyLengthComesFromTheThirdItemOfLineTwo) {
-  EXPECT_FLOAT_EQ(*customisationKeyLength(file("a.dta", "X\nA,B,82,C\n3,4\n")), 8.2f);
-  EXPECT_FLOAT_EQ(*customisationKeyLength(file("b.dta", "X\r\nA,B,40\r\n")), 4.0f);
-  EXPECT_FALSE(customisationKeyLength(file("c.dta", "X\nA,B\n")));
-  EXPECT_FALSE(customisationKeyLength(file("d.dta", "X\nA,B,6.2\n")));
-  EXPECT_FALSE(customisationKeyLength(dir_ + "/absent.dta"));
-}
-
 TEST_F(MenuFiles, BlockTakesKeyLengthFromCustomisationAndTodayFromClock) {
   std::string ini = file("firm.ini", "ClientKeyLength = 6.2\nFirmName = TEST\n");
   LoadedSettings block = buildSettingsBlock(ini, "122226", file("mxcustom.dta", "1\n0,0,93\n"));

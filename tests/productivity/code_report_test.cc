@@ -11,15 +11,6 @@ namespace {
 
 using keys::kEnter;
 
-std::string placed(std::initializer_list<std::pair<int, std::string>> items) {
-  std::string line;
-  for (const auto& [column, text] : items) {
-    line.resize(static_cast<size_t>(column - 1), ' ');
-    line += text;
-  }
-  return line;
-}
-
 class CodeReport : public ProductivityTest {
  protected:
   void SetUp() override {

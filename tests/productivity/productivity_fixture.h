@@ -14,6 +14,8 @@
 #include "framework/virtual_terminal.h"
 #include "productivity/program.h"
 #include "tests/support/firm.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/report_text.h"
 
 namespace mx::productivity::testing {
 
@@ -21,31 +23,11 @@ using fixture::Block;
 using fixture::Bytes;
 using fixture::Fee;
 using fixture::History;
+using fixture::linesOf;
+using fixture::lineStarting;
+using fixture::placed;
 using fixture::RecordBuilder;
-
-// Keeps the screen as it was at each wait for a key.
-class RecordingTerminal : public VirtualTerminal {
- public:
-  std::vector<std::string> screensAtWait;
-  // Row r (1-based) of the screen at the last (or first) wait whose screen contains `text`; ""
-  // when none.
-  std::string rowWhenShown(const std::string& text, int r, bool last = true) const {
-    for (size_t k = 0; k < screensAtWait.size(); ++k) {
-      const std::string& screen = screensAtWait[last ? screensAtWait.size() - 1 - k : k];
-      if (screen.find(text) == std::string::npos) continue;
-      size_t start = 0;
-      for (int i = 1; i < r; ++i) start = screen.find('\n', start) + 1;
-      return screen.substr(start, screen.find('\n', start) - start);
-    }
-    return "";
-  }
-
- protected:
-  Key waitForKey() override {
-    screensAtWait.push_back(screenText());
-    return VirtualTerminal::waitForKey();
-  }
-};
+using fixture::RecordingTerminal;
 
 class ProductivityTest : public ::testing::Test {
  protected:
@@ -74,9 +56,7 @@ class ProductivityTest : public ::testing::Test {
   // Runs MXPROD with the function `choice` to its return to the menu.
   void runProgram(int choice) {
     settings.menuChoice = choice;
-    Shell shell(settings, "/etc/firm.ini", terminal);
-    shell.setMenuStarter([](Shell&) { throw ReturnedToMenu{}; });
-    EXPECT_THROW(StartProgram(shell, productivity::run), ReturnedToMenu);
+    fixture::RunToMenu(settings, terminal, productivity::run);
   }
   // The saved report REPORT07.TXT.
   std::string report() const {

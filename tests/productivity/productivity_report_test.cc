@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/productivity/productivity_fixture.h"
+#include "tests/support/error_screen.h"
 
 namespace mx::productivity::testing {
 namespace {
@@ -42,37 +44,6 @@ std::string readable(std::string text) {
     }
   }
   return out;
-}
-
-// A line laid out by hand: each text starting at its column.
-std::string placed(std::initializer_list<std::pair<int, std::string>> items) {
-  std::string line;
-  for (const auto& [column, text] : items) {
-    line.resize(static_cast<size_t>(column - 1), ' ');
-    line += text;
-  }
-  return line;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The first line that starts with `prefix`, after the first line that starts with `after`.
-std::string lineStarting(const std::vector<std::string>& lines, const std::string& prefix,
-                         const std::string& after = "") {
-  bool seen = after.empty();
-  for (const std::string& line : lines) {
-    if (!seen) {
-      seen = line.rfind(after, 0) == 0;
-      continue;
-    }
-    if (line.rfind(prefix, 0) == 0) return line;
-  }
-  return "(no line " + prefix + ")";
 }
 
 class ReportByTimekeeper : public ProductivityTest {
@@ -375,8 +346,81 @@ TEST_F(ReportByTimekeeper, AnEntryDateWithoutAMonthEndsOnTheErrorScreen) {
   EXPECT_NE(screen.find("record 2, EntryDate \"132026\""), std::string::npos) << screen;
 }
 
+// A log cut inside record 2 (105 bytes): the date goes into the bytes that exist and the other
+// report's date at offset 16 survives; the file is not completed with blanks.
+TEST_F(ReportByTimekeeper, APeriodLogCutInsideRecordTwoKeepsItsBytes) {
+  Bytes cut = read("qvlog.dta");
+  cut.resize(105);
+  write("qvlog.dta", cut);
+  saveToFile();
+  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
+                  "y", kEnter, kEnter});
+  runProgram(1);
+  Bytes expected = cut;
+  expected[57] = ' ';
+  std::string date = "04/15/26";
+  std::copy(date.begin(), date.end(), expected.begin() + 70);
+  EXPECT_EQ(read("qvlog.dta"), expected);
+}
+
+// Damaged copies of the firm: each ends on the error screen naming the file, the record and the
+// field that hold the bad value, never on a bare arithmetic error or an empty report.
+struct Damage {
+  const char* what;
+  std::function<void(fixture::Firm& firm)> damage;
+  std::string error;
+  std::string detail;  // "DIR/" stands for the firm's directory
+};
+
+class DamagedFirm : public ReportByTimekeeper, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedFirm, EndsOnTheErrorScreenNamingFileRecordAndField) {
+  const Damage& c = GetParam();
+  c.damage(firm);
+  saveToFile();
+  terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
+                  "y", kEnter, kEnter});  // the last key leaves the error screen
+  runProgram(1);
+  fixture::ErrorScreen screen = fixture::errorScreenOf(terminal.screensAtWait.back());
+  std::string detail = c.detail;
+  detail.replace(0, 3, dir.string());
+  EXPECT_EQ(screen.error, c.error) << terminal.screensAtWait.back();
+  EXPECT_EQ(screen.detail, detail);
+}
+
+const Bytes kHugeMbf = {0x0b, 0xa4, 0x1a, 0xa8, 0xb8, 0xdd, 0x45, 0xff};  // about 1.3e38
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFirm,
+    ::testing::Values(
+        Damage{"negative fee count",
+               [](fixture::Firm& f) { f.patch("qvclient.key", 1, 16, "      -5"); },
+               "ERROR # 63  encountered in LINE # 220",
+               "DIR/qvclient.key: damaged data: record 1 FeeRecordCount \"      -5\" is negative"},
+        Damage{"empty key index", [](fixture::Firm& f) { f.truncate("qvclient.key", 0); },
+               "ERROR # 62  encountered in LINE # 220",
+               "DIR/qvclient.key: input past end: record 1, the IndexHeader with the record "
+               "counts, is missing (the file holds 0 bytes)"},
+        // Hours times the rate once ended in a bare overflow (error 6) writing the work file.
+        Damage{"hours beyond range",
+               [](fixture::Firm& f) { f.patch("qvfee.dta", 1, 23, kHugeMbf); },
+               "ERROR # 63  encountered in LINE # 230",
+               "DIR/qvfee.dta: damaged data: record 1 Hours 1.31505e+38 is out of range (bytes "
+               "0b a4 1a a8 b8 dd 45 ff)"},
+        Damage{"history amount beyond range",
+               [](fixture::Firm& f) { f.patch("qvemplpr.dta", 3, 60 * 8 + 4, kHugeMbf); },
+               "ERROR # 63  encountered in LINE # 210",
+               "DIR/qvemplpr.dta: damaged data: record 3 BilledAmount of month block 8 1.31505e+38 "
+               "is out of range (bytes 0b a4 1a a8 b8 dd 45 ff)"}),
+    [](const ::testing::TestParamInfo<Damage>& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
+
 TEST_F(ReportByTimekeeper, TheProgramRunsOnScriptedKeys) {
-  std::ofstream(path("firm.ini")) << formatSettings(settings);
+  firm.writeSettingsFile("firm.ini");
   std::ofstream(path("keys")) << "s<ENTER><ENTER>n<ENTER><ENTER><ENTER>\n"
                               << "<ENTER>3<ENTER><ENTER><ENTER><ENTER><ENTER><ENTER><ENTER>"
                               << "<ENTER><ENTER>y<ENTER><ENTER>\n";

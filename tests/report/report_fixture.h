@@ -17,28 +17,11 @@
 #include "framework/report_output.h"
 #include "framework/shell.h"
 #include "framework/virtual_terminal.h"
+#include "tests/support/program_harness.h"
 
 namespace mx::testing {
 
-class RecordingTerminal : public VirtualTerminal {
- public:
-  std::vector<std::string> screensAtWait;  // screenText() at each wait for a key
-  std::function<void()> onWait;            // runs at each wait, before the key is taken
-  // The row of the screen at the n-th wait (1-based rows).
-  std::string rowAtWait(size_t wait, int row) const {
-    std::istringstream in(screensAtWait.at(wait));
-    std::string line;
-    for (int r = 1; r <= row; ++r) std::getline(in, line);
-    return line;
-  }
-
- protected:
-  Key waitForKey() override {
-    screensAtWait.push_back(screenText());
-    if (onWait) onWait();
-    return VirtualTerminal::waitForKey();
-  }
-};
+using fixture::RecordingTerminal;
 
 inline std::string readFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,8 @@ class ScratchDir {
  public:
   ScratchDir() {
     char pattern[] = "/tmp/mxfx_XXXXXX";
-    path_ = ::mkdtemp(pattern);
+    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a directory in /tmp");
+    path_ = pattern;
   }
   ~ScratchDir() {
     std::error_code ec;
@@ -102,6 +105,7 @@ class RecordBuilder {
  public:
   explicit RecordBuilder(size_t size, uint8_t fill = ' ') : bytes_(size, fill) {}
   RecordBuilder& text(size_t offset, const std::string& t) {
+    inRecord(offset, t.size());
     std::memcpy(bytes_.data() + offset, t.data(), t.size());
     return *this;
   }
@@ -114,24 +118,39 @@ class RecordBuilder {
     return *this;
   }
   RecordBuilder& raw(size_t offset, const Bytes& b) {
+    inRecord(offset, b.size());
     std::memcpy(bytes_.data() + offset, b.data(), b.size());
     return *this;
   }
   RecordBuilder& fill(size_t offset, size_t width, uint8_t value) {
+    inRecord(offset, width);
     std::memset(bytes_.data() + offset, value, width);
     return *this;
   }
   RecordBuilder& dbl(size_t offset, int64_t v) { return raw(offset, mbfDouble(v)); }
   RecordBuilder& sgl(size_t offset, int64_t v) { return raw(offset, mbfSingle(v)); }
   RecordBuilder& count(size_t offset, size_t width, int64_t v) {
-    return text(offset, countText(v, width));
+    return text(offset, fitted(countText(v, width), width));
   }
+  // A number that does not fit its field is a mistake of the test (a character given for a
+  // digit, say): it throws rather than run into the next field.
   RecordBuilder& digits(size_t offset, size_t width, int64_t v) {
-    return text(offset, zeroDigits(v, width));
+    return text(offset, fitted(zeroDigits(v, width), width));
   }
   const Bytes& bytes() const { return bytes_; }
 
  private:
+  void inRecord(size_t offset, size_t width) const {
+    if (offset + width > bytes_.size())
+      throw std::out_of_range("bytes " + std::to_string(offset) + "-" +
+                              std::to_string(offset + width - 1) + " lie outside a record of " +
+                              std::to_string(bytes_.size()));
+  }
+  static const std::string& fitted(const std::string& t, size_t width) {
+    if (t.size() > width)
+      throw std::invalid_argument("\"" + t + "\" does not fit a field of " + std::to_string(width));
+    return t;
+  }
   Bytes bytes_;
 };
 

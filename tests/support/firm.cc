@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 #include <type_traits>
 
@@ -89,6 +90,18 @@ int64_t Firm::clientRecord(int64_t number) const {
 std::string Firm::readText(const std::string& name) const {
   Bytes b = read(name);
   return std::string(b.begin(), b.end());
+}
+
+Bytes Firm::record(const std::string& name, int64_t n) const {
+  Bytes file = read(name);
+  size_t size = recordSize(name), start = size_t(n - 1) * size;
+  if (n < 1 || file.size() < start + size) return {};
+  return Bytes(file.begin() + long(start), file.begin() + long(start + size));
+}
+
+std::string Firm::writeSettingsFile(const std::string& name) const {
+  std::ofstream(path(name), std::ios::binary) << formatSettings(settings);
+  return path(name);
 }
 
 size_t Firm::recordSize(const std::string& name) {

@@ -15,6 +15,10 @@
 //   - productivity histories and year-to-date files, the period log, the entry verification files
 //     and the write-off verification file of the settings' terminal, the client rate file, the
 //     two archives.
+// Record numbers follow the rows: client, fee and cost rows i (0-based) are records i + 1; ledger,
+// allocation, rate and verification rows i are records i + 2 (record 1 is a header, or never
+// reached); description lines are written in the order of their rows; bill-to records in client
+// order, for the clients that have one.
 // Client numbers are given in stored form (the number times 10^decimals of ClientKeyLength);
 // stored("12.5") converts a typed number at the firm's key length. Bytes that the suite does not
 // interpret are `unusedFill` (blank by default): set it to '#' to see that a rewrite keeps them.
@@ -298,9 +302,13 @@ class Firm {
   // The master record of the client with this stored number (the first such row), 0 if none.
   int64_t clientRecord(int64_t number) const;
 
-  // After write(): bytes of a file, whole or as text.
+  // After write(): bytes of a file, whole, as text, or of record n (1-based; empty past the end).
   Bytes read(const std::string& name) const { return readBytes(path(name)); }
   std::string readText(const std::string& name) const;
+  Bytes record(const std::string& name, int64_t n) const;
+  // Writes the settings as a settings file in the firm's directory, for running the real
+  // executables (--settings) and the tools; returns its path.
+  std::string writeSettingsFile(const std::string& name = "mirvalex.ini") const;
   // Overwrites bytes at `offset` of record `record` (1-based) of a data file of the firm, for
   // damaged or unusual data; the record size comes from the file's name.
   void patch(const std::string& name, int64_t record, size_t offset, const Bytes& bytes);

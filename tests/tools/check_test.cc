@@ -16,7 +16,8 @@
 #include "datafiles/ledger.h"
 #include "datafiles/transactions.h"
 #include "tests/datafiles/fixtures.h"
-#include "tests/tools/mxcheck_run.h"
+#include "tests/support/firm.h"
+#include "tests/support/mxcheck.h"
 #include "tools/demo_generator.h"
 
 namespace mx::demo {
@@ -60,6 +61,64 @@ TEST(Mxcheck, DemoFirmsAreCleanAtEveryKeyLength) {
           << check.output;
       fs::remove_all(dir);
     }
+  }
+}
+
+// A firm that the shared fixture writes from the layout tables (not through the data-file layer)
+// is clean; the fixture's ways of leaving a client or an entry out of its lists are found.
+TEST(Mxcheck, FixtureFirmIsCleanAndWhatItLeavesOutIsFound) {
+  auto build = [](fixture::Firm& firm) {
+    firm.clients = {
+        {.number = 100, .name = "ABLE & CO"},
+        {.number = 250, .name = "BAKER LTD", .inKeyIndex = false},
+        {.number = 175, .name = "CARTER", .deleted = true, .listed = false, .billToDeleted = true},
+        {.number = 300, .name = "ABLE TRUST", .inNameIndex = false, .billTo = false},
+    };
+    firm.fees = {
+        {.client = 100, .amount = 15000, .description = {"MOTION", "HEARING"}},
+        {.client = 250, .amount = 500},
+        {.client = 175, .hold = 'D'},
+        {.client = 100, .billingCode = 4, .amount = 700, .transferredTo = 250},
+        {.client = 100, .amount = 900, .description = {"CALL"}},
+    };
+    firm.costs = {{.client = 300, .amount = 2500, .description = {"FILING FEE"}},
+                  {.client = 175, .hold = 'D'}};
+    firm.ledger = {fixture::Statement{.client = 100, .feesBilled = 5000, .feesDue = 5000},
+                   fixture::Payment{.client = 100, .applyTo = 1, .amount = 2000},
+                   fixture::Statement{.client = 175, .status = 'D'},
+                   fixture::WriteOff{.client = 100, .applyTo = 1, .amount = 3000}};
+    firm.allocations = {{.client = 100, .code = "001"},
+                        {.client = 100, .code = "CE"},
+                        {.client = 175, .code = "D"}};
+    firm.feeArchive = {{.client = 250, .description = {"ARCHIVED WORK"}}};
+    firm.costArchive = {{.client = 300}};
+    firm.codes = {{.number = 1, .abbreviation = "CON", .description = {"CONFERENCE", "CALL"}},
+                  {.number = 2, .abbreviation = "ADV", .description = {"ADVICE"}}};
+    firm.rates = {{.client = 100, .entries = {{"R01", 15000}}},
+                  {.client = 300, .entries = {{"R01", 9000}}}};
+    firm.feeVerification = {{.entryRecord = 2}};
+    firm.writeOffVerification = {{.client = 100, .fees = 3000, .statement = 1}};
+  };
+  {
+    fixture::Firm firm;
+    build(firm);
+    firm.write();
+    auto check = runMxcheck(firm.dir());
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+  }
+  {
+    fixture::Firm firm;
+    build(firm);
+    firm.clients[1].listed = false;
+    firm.fees[1].chained = false;
+    firm.write();
+    auto check = runMxcheck(firm.dir());
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    for (const char* expected :
+         {"qvclient.dta record 2 PreviousInNumberOrder: the client is not in the number-order list",
+          "qvclient.dta record 2 PreviousInNameOrder: the client is not in the name-order list",
+          "qvfee.dta record 2: the entry is in no client's fee chain"})
+      EXPECT_NE(check.output.find(expected), std::string::npos) << expected << "\n" << check.output;
   }
 }
 
@@ -387,14 +446,26 @@ TEST_F(MxcheckDamage, EachDamageIsNamedWithFileRecordAndField) {
   }
 }
 
-TEST_F(MxcheckDamage, KeyLengthComesFromTheSettings) {
-  fs::path dir = copyOfFirm("keylength");
+TEST_F(MxcheckDamage, SettingsGiveTheKeyLengthAndTheArchiveDirectory) {
+  fs::path dir = copyOfFirm("settings");
   std::string settings = (dir / "short.ini").string();
   std::ofstream(settings) << "ClientKeyLength = 4.0\n";
   auto check = runMxcheck(dir.string(), "--settings " + settings);
   EXPECT_EQ(check.exitCode, 1) << check.output;
   EXPECT_NE(check.output.find("is not a client number of key length 4.0 (1 to 9999 stored)"),
             std::string::npos)
+      << check.output;
+
+  // The archives kept elsewhere are checked there; a stale copy left in DIR is not read.
+  fs::create_directory(dir / "archive");
+  fs::rename(dir / "qvfarch.dta", dir / "archive" / "qvfarch.dta");
+  fs::copy_file(dir / "archive" / "qvfarch.dta", dir / "qvfarch.dta");
+  patch(dir / "qvfarch.dta", 77, 1, 0, countBytes(99999, 8));
+  std::ofstream(settings) << "ArchiveDirectory = " << (dir / "archive").string() << "\n";
+  check = runMxcheck(dir.string(), "--settings " + settings);
+  EXPECT_EQ(check.exitCode, 0) << check.output;
+  check = runMxcheck(dir.string());
+  EXPECT_NE(check.output.find("qvfarch.dta record 1 ArchiveCount: 99999"), std::string::npos)
       << check.output;
   fs::remove_all(dir);
 }

@@ -12,6 +12,8 @@
 #include "framework/shell.h"
 #include "framework/virtual_terminal.h"
 #include "tests/support/firm.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/report_text.h"
 #include "translist/translist.h"
 
 namespace mx::translist::testing {
@@ -19,8 +21,10 @@ namespace mx::translist::testing {
 using fixture::ArchiveEntry;
 using fixture::Bytes;
 using fixture::Cost;
+using fixture::crlf;
 using fixture::Fee;
 using fixture::mbfDouble;
+using fixture::text;
 
 // The shared test firm with the harness that runs MXTLIST on it and reads the saved report.
 class FirmFixture : public fixture::Firm {
@@ -42,10 +46,8 @@ class FirmFixture : public fixture::Firm {
 
   // Runs MXTLIST with the scripted keys; the program must end through the menu return.
   void run(VirtualTerminal& terminal, const Tuning& tuning = {}) {
-    Shell shell(settings, path("mirvalex.ini"), terminal);
-    shell.setMenuStarter([](Shell&) { throw ReturnedToMenu{}; });
-    EXPECT_THROW(StartProgram(shell, [&](Shell& s) { translist::run(s, tuning); }), ReturnedToMenu)
-        << terminal.screenText();
+    fixture::RunToMenu(
+        settings, terminal, [&](Shell& s) { translist::run(s, tuning); }, path("mirvalex.ini"));
   }
 };
 

@@ -6,16 +6,6 @@
 namespace mx::translist::testing {
 namespace {
 
-std::string text(const char* raw) { return std::string(raw + 1); }
-std::string crlf(const std::string& lines) {
-  std::string out;
-  for (char c : lines) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 Fee hours(int timekeeper, const std::string& date, int64_t hundredths, int billingCode = 0) {
   Fee f;
   f.client = 100;

@@ -65,7 +65,14 @@ TEST(KillLoopTest, AProcessKilledAnywhereInALoopOfCommitsLeavesAWholeNumberOfUni
     auto now = firm.read();
     auto match = std::find(states.begin(), states.end(), now);
     ASSERT_NE(match, states.end()) << "round " << round << ": a unit was left half done";
-    reached.insert(size_t(match - states.begin()));
+    size_t units = size_t(match - states.begin());
+    // Every state after a unit is consistent (the first has the stale fee record the first unit
+    // overwrites).
+    if (units > 0 && reached.insert(units).second) {
+      MxcheckResult check = runMxcheck(firm.dir());
+      EXPECT_EQ(check.exitCode, 0) << check.output;
+    }
+    reached.insert(units);
     EXPECT_FALSE(firm.has("qvjrnl07.dta"));
     next.UnlockFiles(1, selector);
   }

@@ -1,4 +1,4 @@
-// A small firm for the update tests, built from the record layouts: one client with two fee
+// A small firm for the update tests, on the shared firm builder: one client with two fee
 // entries (and a stale third record past the fee count), one statement in the ledger, an empty
 // write-off verification file; and a sample update unit over it that touches six files the way a
 // statement write-off does. Also an I/O layer that fails or crashes at a chosen write.
@@ -21,12 +21,13 @@
 #include "framework/failure.h"
 #include "framework/update_unit.h"
 #include "tests/datafiles/fixtures.h"
+#include "tests/support/firm.h"
+#include "tests/support/mxcheck.h"
 
 namespace mx::testing {
 
 using data::testing::Bytes;
 using data::testing::concat;
-using data::testing::RecordBuilder;
 
 inline std::string countField(int64_t n) {
   std::string t = std::to_string(n);
@@ -35,44 +36,25 @@ inline std::string countField(int64_t n) {
 
 // The data files of the sample firm, by name.
 inline std::map<std::string, Bytes> sampleFirmFiles() {
+  fixture::Firm firm;
+  firm.clients = {{.number = 10010, .name = "ABBOTT & SONS", .primary = 7, .category = 3}};
+  firm.fees = {{.client = 10010, .timekeeper = 7, .code = 11, .hours = 150, .amount = 22500},
+               {.client = 10010, .timekeeper = 7, .code = 12, .hours = 50, .amount = 7500}};
+  firm.ledger = {fixture::Statement{.client = 10010,
+                                    .date = "123125",
+                                    .feesBilled = 8000,
+                                    .feesDue = 8000,
+                                    .expensesBilled = 3000,
+                                    .expensesDue = 3000}};
+  firm.write();
   std::map<std::string, Bytes> files;
-  // Client master, 710 bytes: client 1001 (stored 100100 at key length 6.2), fee chain 1 -> 2,
-  // ledger chain of one statement at record 2.
-  RecordBuilder client(710);
-  client.dbl(0, 100100).text(8, "ABBOTT & SONS").text(411, "007").text(429, "003");
-  for (size_t pointer : {584, 592, 600, 608, 632, 658, 702}) client.dbl(pointer, 0);
-  client.dbl(616, 1).dbl(624, 2).text(648, "    2").dbl(674, 2).dbl(682, 2);
-  files["qvclient.dta"] = client.bytes();
-
-  // Client key index: header (client entries 1, client records 1, fee entries 2, fee
-  // description lines 0, cost entries 0) and one record of entries.
-  RecordBuilder header(256);
-  header.text(0, countField(1) + countField(1) + countField(2) + countField(0) + countField(0) +
-                     countField(0) + countField(0));
-  RecordBuilder entries(256, 0);
-  entries.dbl(0, 100100).dbl(8, 1);
-  files["qvclient.key"] = concat({header.bytes(), entries.bytes()});
-
-  // Fee entries, 74 bytes: 1 -> 2 of the client, and record 3 a stale entry past the count.
-  auto fee = [](int64_t next, const std::string& code) {
-    RecordBuilder e(74);
-    e.dbl(0, 100100).text(8, "007").text(11, "010225").text(17, "0").text(18, "1").text(19, code);
-    e.text(22, "1").dbl(23, 150).dbl(31, 22500).text(39, "H").text(40, "0").dbl(41, 15000);
-    e.text(49, "003").dbl(52, next).dbl(60, 0).sgl(68, 1).text(72, " ").text(73, "T");
-    return e.bytes();
-  };
-  files["qvfee.dta"] = concat({fee(2, "101"), fee(0, "102"), fee(0, "999")});
-  files["qvfdesc1.dta"] = {};
-
-  // Ledger, 234 bytes: header count 1, a statement with fees due 80.00 and expenses due 30.00.
-  RecordBuilder ledgerHeader(234);
-  ledgerHeader.text(0, countField(1));
-  RecordBuilder statement(234, 0);
-  statement.dbl(0, 100100).text(8, "P").text(9, "123124").text(15, "0001");
-  statement.dbl(49, 8000).dbl(57, 8000).dbl(89, 3000).dbl(97, 3000).text(209, " ");
-  statement.dbl(210, 0).dbl(218, 0);
-  files["qvledger.dta"] = concat({ledgerHeader.bytes(), statement.bytes()});
-
+  for (const auto& entry : std::filesystem::directory_iterator(firm.dir())) {
+    files[entry.path().filename().string()] = data::testing::readBytes(entry.path().string());
+  }
+  // A stale fee entry past the fee count (an entry program died before it counted it), and the
+  // terminal's write-off verification file, empty.
+  Bytes& fee = files["qvfee.dta"];
+  fee.insert(fee.end(), fee.begin(), fee.begin() + 74);
   files["qvover07.dta"] = {};
   return files;
 }
@@ -177,7 +159,17 @@ struct SimulatedCrash {};
 // random, writes, truncations, renames and deletions that no sync made durable yet.
 class FaultyIo : public UnitIo {
  public:
-  enum class Fault { kNone, kCrash, kTornCrash, kPowerCut, kFailure, kMediaError, kDiskFull };
+  // kDeadDisk: every changing call from the k-th on fails (EIO).
+  enum class Fault {
+    kNone,
+    kCrash,
+    kTornCrash,
+    kPowerCut,
+    kFailure,
+    kMediaError,
+    kDiskFull,
+    kDeadDisk
+  };
   FaultyIo(Fault fault = Fault::kNone, int at = 0) : fault_(fault), at_(at), random_(at) {}
   ~FaultyIo() override {
     for (const Unsynced& u : unsynced_) ::close(u.fd);
@@ -254,6 +246,10 @@ class FaultyIo : public UnitIo {
   }
   // Raises the fault of this call, or returns true for an errno failure.
   bool faultNow() {
+    if (fault_ == Fault::kDeadDisk && changes_ >= at_) {
+      errno = EIO;
+      return true;
+    }
     if (changes_ != at_ || faulted_) return false;
     faulted_ = true;
     switch (fault_) {
@@ -272,6 +268,7 @@ class FaultyIo : public UnitIo {
         errno = EIO;
         return true;
       case Fault::kDiskFull:
+      case Fault::kDeadDisk:
         errno = ENOSPC;
         return true;
     }

@@ -1,6 +1,9 @@
 #include "framework/update_unit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <random>
@@ -100,6 +103,8 @@ TEST_F(UpdateUnitTest, CommitGivesWhatTheSameWritesGiveWithoutAUnit) {
     unit.Commit();
   }
   EXPECT_EQ(firm.read(), after);
+  MxcheckResult check = runMxcheck(firm.dir());
+  EXPECT_EQ(check.exitCode, 0) << check.output;
 
   // The stale record past the fee count was overwritten by the new entry, which the old last
   // entry links; the counts grew by one entry and two description lines.
@@ -235,6 +240,16 @@ TEST_F(UnitRetryTest, EscapeAtTheRetryPromptOrAFatalFailureRollsTheUnitBack) {
   }
 }
 
+TEST_F(UnitRetryTest, ARollBackThatFailsLeavesTheJournalHotForTheNextStart) {
+  int k = changes / 2;  // among the writes of the data
+  terminal.press({std::string(1, char(settings.keyEscape))});
+  EXPECT_THROW(runWithFault(FaultyIo::Fault::kDeadDisk, k), ReturnedToMenu);
+  EXPECT_NE(firm.read(), before);
+  EXPECT_TRUE(isHotJournal(firm.journal()));
+  EXPECT_EQ(RollBackHotJournals(firm.dir()).size(), 1u);
+  EXPECT_EQ(firm.read(), before);
+}
+
 TEST_F(UnitRetryTest, ARecoverableFailureInTheUnitsLogicRunsItAgainOnAFreshUnit) {
   firm.write(before);
   terminal.press({"x"});
@@ -329,6 +344,41 @@ TEST_F(UpdateUnitTest, AUnitThatWritesOutsideTheDataDirectoriesFailsBeforeAnyWri
   EXPECT_EQ(data::testing::failureOf([&] { unit.Commit(); }), kPathFileAccessError);
   EXPECT_EQ(elsewhere.read(), before);
   EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+}
+
+// Two programs of one terminal that take no write-off lock (NetworkSetting 0): the other one's
+// journal, put there after this unit began, must survive this unit's commit; in its place the
+// other unit could not be rolled back after a crash.
+TEST_F(UpdateUnitTest, ACommitNeverPutsItsJournalInThePlaceOfAnotherProgramsOne) {
+  auto before = firm.read();
+  UpdateUnit unit(firm.journal());
+  sampleUnitLogic(firm.dir());
+
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t other = ::fork();
+  if (other == 0) {
+    int fd = ::open(firm.journal().c_str(), O_RDWR | O_CREAT, 0666);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    bool ok = fd >= 0 && ::write(fd, "MXJRNL1\n", 8) == 8 && ::fcntl(fd, F_SETLK, &lock) == 0;
+    char c = ok ? 'y' : 'n';
+    if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  Bytes otherJournal = readBytes(firm.journal());
+
+  EXPECT_EQ(data::testing::failureOf([&] { unit.Commit(); }), kPermissionDenied);
+  EXPECT_EQ(readBytes(firm.journal()), otherJournal);
+  EXPECT_TRUE(firm.read() == before);
+
+  ASSERT_EQ(::write(done[1], "x", 1), 1);
+  ::waitpid(other, nullptr, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 TEST(JournalStartUpTest, AProgramStartRollsBackAHotJournalAndSaysSo) {

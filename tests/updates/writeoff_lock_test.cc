@@ -177,6 +177,9 @@ TEST(WriteOffLockTest, AProcessKilledInsideItsUpdateReleasesTheLockAndTheNextRol
   writer.kill();
   writer.wait();
   EXPECT_TRUE(isHotJournal(firm.journal()));
+  MxcheckResult check = runMxcheck(firm.dir());  // the checker sees the same hot journal
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.output.find("qvjrnl07.dta"), std::string::npos) << check.output;
   VirtualTerminal terminal;
   Settings settings;
   Screen screen(terminal, settings);

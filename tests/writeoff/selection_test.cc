@@ -8,19 +8,19 @@ namespace {
 
 using Input = VirtualTerminal::Input;
 
-Seven fees(int64_t amount) { return {amount, 0, 0, 0, 0, 0, 0}; }
+Seven fees(int64_t amount) { return only(0, amount); }
 
 class WriteOffScreens : public ::testing::Test {
  protected:
-  WriteOffFirm firm;
+  Firm firm;
   VirtualTerminal terminal;
 };
 
 TEST_F(WriteOffScreens, StatementsAwaitingUpdateStopTheProgramUntilOk) {
-  firm.periodLog = "MM/26";
+  firm.periodLog.period = "MM/26";
   firm.write();
   terminal.press({"XX", keys::kEnter});
-  firm.runUntilKeysRunOut(terminal);
+  runUntilKeysRunOut(firm, terminal);
   EXPECT_EQ(terminal.rowText(1),
             line({{0, "You must UPDATE STATEMENTS before writing off CLIENTS."}}));
   // Asked again, the answer field empty.
@@ -28,7 +28,7 @@ TEST_F(WriteOffScreens, StatementsAwaitingUpdateStopTheProgramUntilOk) {
 
   VirtualTerminal again;
   again.press({"ok", keys::kEnter});
-  firm.run(again);
+  run(firm, again);
   // Nothing was opened: not even this terminal's verification file exists.
   EXPECT_FALSE(std::filesystem::exists(firm.path("qvover07.dta")));
 }
@@ -36,12 +36,13 @@ TEST_F(WriteOffScreens, StatementsAwaitingUpdateStopTheProgramUntilOk) {
 class ClientSelection : public WriteOffScreens {
  protected:
   void SetUp() override {
-    ClientRow baker{100, "BAKER LTD", "RE BAKER"};
-    ClientRow able{250, "ABLE & CO", "RE ABLE"};
-    ClientRow carter{300, "CARTER LLP", "RE CARTER"};
-    carter.primary = 0;  // deleted, still in both lists
-    ClientRow davis{400, "DAVIS AND SONS WITH A NAME LONGER THAN THIRTY-THREE", "RE DAVIS"};
-    firm.clients = {baker, able, carter, davis};
+    firm.clients = {{.number = 100, .name = "BAKER LTD", .re = "RE BAKER"},
+                    {.number = 250, .name = "ABLE & CO", .re = "RE ABLE"},
+                    // deleted, still in both lists
+                    {.number = 300, .name = "CARTER LLP", .re = "RE CARTER", .deleted = true},
+                    {.number = 400,
+                     .name = "DAVIS AND SONS WITH A NAME LONGER THAN THIRTY-THREE",
+                     .re = "RE DAVIS"}};
     firm.write();
   }
 };
@@ -95,7 +96,7 @@ TEST_F(ClientSelection, ByNumberNameAndBrowsingWithTheirMessages) {
     SCOPED_TRACE(c.what);
     VirtualTerminal t;
     for (const Input& key : c.keys) t.press({key});
-    firm.runUntilKeysRunOut(t);
+    runUntilKeysRunOut(firm, t);
     EXPECT_EQ(t.rowText(4), c.row4);
     EXPECT_EQ(t.rowText(5), c.row5);
   }
@@ -103,7 +104,7 @@ TEST_F(ClientSelection, ByNumberNameAndBrowsingWithTheirMessages) {
 
 TEST_F(ClientSelection, ZeroAndBlankAskAgainSilentlyAndEscapeEndsOnEnterOnly) {
   terminal.press({"0", keys::kEnter, keys::kEnter, keys::kEscape, "x"});
-  firm.runUntilKeysRunOut(terminal);
+  runUntilKeysRunOut(firm, terminal);
   EXPECT_EQ(terminal.bellCount(), 0);
   EXPECT_EQ(terminal.rowText(4), line({{0, "CLIENT:"}, {13, "END"}}));
 
@@ -111,33 +112,33 @@ TEST_F(ClientSelection, ZeroAndBlankAskAgainSilentlyAndEscapeEndsOnEnterOnly) {
   VirtualTerminal t;
   t.press({keys::kEscape, keys::kBackspace, "1", keys::kEnter, keys::kBackspace, keys::kEscape,
            keys::kEnter});
-  firm.run(t);
+  run(firm, t);
   EXPECT_FALSE(std::filesystem::exists(firm.path("qvover07.dta")));  // empty: deleted
 }
 
 // The summary of one client, and the answer offered at the path prompt.
 class ClientSummaryScreen : public WriteOffScreens {
  protected:
-  void show(const ClientRow& client) {
-    firm.clients = {client};
+  // Selects the one client; `more` keys follow.
+  void show(std::initializer_list<Input> more = {}) {
+    firm.clients = {{.number = 100, .name = "BAKER LTD", .re = "RE BAKER"}};
     firm.write();
     terminal.press({"1", keys::kEnter});
-    firm.runUntilKeysRunOut(terminal);
+    for (const Input& key : more) terminal.press({key});
+    runUntilKeysRunOut(firm, terminal);
   }
   std::string row(int n) { return terminal.rowText(n); }
 };
 
 TEST_F(ClientSummaryScreen, TableOfBilledDueWritableAndUnappliedPayments) {
-  ClientRow c{100, "BAKER LTD", "RE BAKER"};
-  c.ledger = {statement(1, {20000, 3000, 4000, 500, 1000, 150, 200},
-                        {10000, 3000, -4000, 500, 1000, 0, 200}),
-              payment('R', 5000, 0),
-              statement(2, {5000, 0, 0, 0, 250, 0, 0}, {5000, 0, 0, 0, 250, 0, 0}, 'P'),
-              payment('C', 700, 0, 'A')};
-  LedgerRow deleted = statement(3, fees(99900), fees(99900));
+  Statement deleted = statement(100, 3, fees(99900), fees(99900));
   deleted.status = 'D';
-  c.ledger.push_back(deleted);
-  show(c);
+  firm.ledger = {statement(100, 1, {20000, 3000, 4000, 500, 1000, 150, 200},
+                           {10000, 3000, -4000, 500, 1000, 0, 200}),
+                 payment(100, 'R', 5000, 0),
+                 statement(100, 2, {5000, 0, 0, 0, 250, 0, 0}, {5000, 0, 0, 0, 250, 0, 0}, 'P'),
+                 payment(100, 'C', 700, 0, 'A'), deleted};
+  show();
   EXPECT_EQ(row(7), line({{0, "WRITE OFF ENTIRE BALANCE? (Y/N): Y"}}));
   EXPECT_EQ(row(9), line({{19, "--------------------- T O T A L ---------------------"}}));
   EXPECT_EQ(row(10),
@@ -166,16 +167,19 @@ TEST_F(ClientSummaryScreen, TableOfBilledDueWritableAndUnappliedPayments) {
 }
 
 TEST_F(ClientSummaryScreen, StatusMessagesAndTheOfferedPath) {
+  using fixture::Cost;
+  using fixture::Fee;
   struct Case {
     const char* what;
-    std::vector<LedgerRow> ledger;
-    std::vector<char> fees, costs;
+    std::vector<fixture::LedgerRow> ledger;
+    std::vector<Fee> fees;
+    std::vector<Cost> costs;
     std::string row20, row21, row22;
     std::string offered;
   };
   const std::vector<Case> cases = {
       {"negative due",
-       {statement(1, {2000, 3000, 0, 0, 0, 0, 0}, {-2000, 3000, 0, 0, 0, 0, 0})},
+       {statement(100, 1, {2000, 3000, 0, 0, 0, 0, 0}, {-2000, 3000, 0, 0, 0, 0, 0})},
        {},
        {},
        "",
@@ -183,7 +187,7 @@ TEST_F(ClientSummaryScreen, StatusMessagesAndTheOfferedPath) {
        "The Negative Due Amounts WILL NOT be Written Off.",
        "Y"},
       {"no balance",
-       {statement(1, fees(5000), fees(0))},
+       {statement(100, 1, fees(5000), fees(0))},
        {},
        {},
        "",
@@ -191,17 +195,17 @@ TEST_F(ClientSummaryScreen, StatusMessagesAndTheOfferedPath) {
        "THE CLIENT HAS NO BALANCE TO WRITE OFF.",
        "Y"},
       {"unbilled work and unapplied payments",
-       {statement(1, fees(5000), fees(-100)), payment('F', 3000, 1200)},
-       {'D', 'H'},
-       {'D'},
+       {statement(100, 1, fees(5000), fees(-100)), payment(100, 'F', 3000, 1200)},
+       {{.client = 100, .hold = 'D'}, {.client = 100, .hold = 'H'}},
+       {{.client = 100, .hold = 'D'}},
        "THIS CLIENT HAS UNBILLED WIP.  THE WIP MUST BE BILLED OR DELETED.",
        "ALL PAYMENTS MUST BE APPLIED OR DELETED BEFORE WRITING OFF THE CLIENT.",
        "THE CLIENT HAS NO BALANCE TO WRITE OFF.",
        "N"},
       {"only billed work",
-       {statement(1, fees(5000), fees(5000))},
-       {'D'},
-       {'D', 'D'},
+       {statement(100, 1, fees(5000), fees(5000))},
+       {{.client = 100, .hold = 'D'}},
+       {{.client = 100, .hold = 'D'}, {.client = 100, .hold = 'D'}},
        "",
        "",
        "",
@@ -209,16 +213,15 @@ TEST_F(ClientSummaryScreen, StatusMessagesAndTheOfferedPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteOffFirm f;
-    ClientRow client{100, "BAKER LTD", "RE BAKER"};
-    client.ledger = c.ledger;
-    client.fees = c.fees;
-    client.costs = c.costs;
-    f.clients = {client};
+    Firm f;
+    f.clients = {{.number = 100, .name = "BAKER LTD", .re = "RE BAKER"}};
+    f.ledger = c.ledger;
+    f.fees = c.fees;
+    f.costs = c.costs;
     f.write();
     VirtualTerminal t;
     t.press({"1", keys::kEnter});
-    f.runUntilKeysRunOut(t);
+    runUntilKeysRunOut(f, t);
     EXPECT_EQ(t.rowText(20), line({{0, c.row20}}));
     EXPECT_EQ(t.rowText(21), line({{0, c.row21}}));
     EXPECT_EQ(t.rowText(22), line({{0, c.row22}}));
@@ -227,16 +230,34 @@ TEST_F(ClientSummaryScreen, StatusMessagesAndTheOfferedPath) {
 }
 
 TEST_F(ClientSummaryScreen, ABlockedClientIsAskedThePathAgainAfterItsMessagesBeep) {
-  ClientRow c{100, "BAKER LTD", "RE BAKER"};
-  c.ledger = {statement(1, fees(5000), fees(0))};
-  firm.clients = {c};
-  firm.write();
-  terminal.press({"1", keys::kEnter, keys::kEnter});
-  firm.runUntilKeysRunOut(terminal);
+  firm.ledger = {statement(100, 1, fees(5000), fees(0))};
+  show({keys::kEnter});  // the path Y
   EXPECT_EQ(terminal.bellCount(), 1);
   EXPECT_EQ(terminal.rowText(22), line({{0, "THE CLIENT HAS NO BALANCE TO WRITE OFF."}}));
   EXPECT_EQ(terminal.rowColours(22).substr(0, 9), "1-78:15/1");  // the value colour now
   EXPECT_EQ(terminal.rowText(7), line({{0, "WRITE OFF ENTIRE BALANCE? (Y/N): Y"}}));
+}
+
+}  // namespace
+}  // namespace mx::writeoff::testing
+
+namespace mx::writeoff::testing {
+namespace {
+
+TEST(DamagedData, ALedgerChainOutsideItsFileEndsOnTheErrorScreen) {
+  Firm firm;
+  firm.clients = {{.number = 100, .name = "BAKER LTD"}};
+  firm.ledger = {statement(100, 1, only(0, 100), only(0, 100))};
+  firm.write();
+  firm.patch("qvclient.dta", 1, 674, mbfDouble(99));  // LedgerHead past the ledger's end
+  fixture::RecordingTerminal terminal;
+  terminal.press({"1", keys::kEnter, keys::kEnter});  // the client, then a key at the error screen
+  run(firm, terminal);
+  const std::string& screen = terminal.screensAtWait.back();
+  EXPECT_NE(screen.find("ERROR # 63  encountered in LINE # 300"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("qvledger.dta: damaged data: qvclient.dta record 1 LedgerHead"),
+            std::string::npos)
+      << screen;
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// The changes of one client's renumbering: the master record, its place in the number-order list
+// and the key index, the client number in every record of its chains, and its client rate record.
+// The program runs the three of them as one update unit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "datafiles/client.h"
+#include "datafiles/record_file.h"
+#include "framework/settings.h"
+
+namespace mx::renumber {
+
+// The files a renumbering works on, open while the renumbering screen asks for clients; the rate
+// file only when it holds rate records.
+struct RenumberFiles {
+  RenumberFiles(const DataFileNames& names, bool withRates);
+
+  data::ClientIndex keys;
+  data::RecordFile master, fee, cost, allocation, ledger, billTo;
+  std::optional<data::RecordFile> rates;
+};
+
+// The client at master record `record` gets `newNumber` (not on file) in the master file, the
+// number-order list and the key index.
+void RenumberClient(RenumberFiles& files, int64_t record, double newNumber);
+// Writes `newNumber` into the fee, cost, allocation, ledger and bill-to records of the client's
+// chains (transferred entries keep the number of the client they left).
+void RewriteClientChains(RenumberFiles& files, int64_t record, double newNumber);
+// Binary search of the rate file for `oldNumber`; the record found gets `newNumber`. Returns
+// whether one was changed (the file is then out of order until it is reorganised).
+bool RenumberRateRecord(data::RecordFile& rates, double oldNumber, double newNumber);
+
+}  // namespace mx::renumber

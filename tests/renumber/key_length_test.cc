@@ -1,0 +1,242 @@
+// The key-length conversion: the number rules, the dialog's refusals, every file converted (the
+// index in whole blocks), the customisation file, the backup folder, and a conversion cut off by
+// a crash restored at the next start.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "framework/rewrite_backup.h"
+#include "renumber/key_length_rules.h"
+#include "tests/renumber/renumber_fixture.h"
+
+namespace mx::renumber::testing {
+namespace {
+
+using fixture::ArchiveEntry;
+using fixture::Cost;
+using fixture::Statement;
+
+TEST(KeyLengthRulesTest, NumbersAndArchiveTexts) {
+  struct Case {
+    int oldDecimals, newDecimals;
+    char zeros;
+    double stored, converted;
+    const char* archive;
+    const char* archiveConverted;
+  } cases[] = {
+      {2, 3, 'B', 12345, 123045, "      123.45", "     123.045"},
+      {2, 3, 'E', 12345, 123450, "      123.45", "     123.450"},
+      {0, 2, 'E', 123, 12300, "         123", "      123.00"},
+      {0, 2, 'B', 123, 12300, "         123", "      123.00"},
+      {1, 3, 'B', 99999, 9999009, "      9999.9", "    9999.009"},
+      {2, 4, 'E', 999999999999, 99999999999900, "    12345.67", "  12345.6700"},
+  };
+  for (const Case& c : cases) {
+    KeyLengthChange change{c.oldDecimals, c.newDecimals, c.zeros};
+    EXPECT_EQ(ConvertNumber(c.stored, change), c.converted) << c.stored << c.zeros;
+    EXPECT_EQ(ConvertArchiveNumber(c.archive, change), c.archiveConverted) << c.archive;
+  }
+}
+
+TEST(KeyLengthRulesTest, AcceptedKeyLengths) {
+  struct Case {
+    float k;
+    bool accepted;
+    int digits, decimals;
+  } cases[] = {{7.3f, true, 7, 3},   {3.2f, false, 3, 2},   {3.1f, true, 3, 1}, {2.9f, false, 2, 9},
+               {12.9f, true, 12, 9}, {13.0f, false, 13, 0}, {8.0f, true, 8, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(acceptableKeyLength(c.k), c.accepted) << c.k;
+    KeyLength split = splitNewKeyLength(c.k);
+    EXPECT_EQ(split.digits, c.digits) << c.k;
+    EXPECT_EQ(split.decimals, c.decimals) << c.k;
+  }
+}
+
+class KeyLengthTest : public RenumberTest {
+ protected:
+  // Clients 1.00, 2.00, ... with a fee, a cost, a statement, an allocation and a rate each, and
+  // one archived fee and cost per client.
+  void firmOf(int clients) {
+    firm.clients.clear();
+    firm.fees.clear();
+    firm.costs.clear();
+    firm.ledger.clear();
+    firm.allocations.clear();
+    firm.rates.clear();
+    firm.feeArchive.clear();
+    firm.costArchive.clear();
+    for (int i = 1; i <= clients; ++i) {
+      int64_t number = 100 * i + 1;  // 1.01, 2.01, ...
+      firm.clients.push_back({.number = number, .name = "K" + std::to_string(1000 + i)});
+      firm.fees.push_back({.client = number, .amount = i});
+      firm.costs.push_back({.client = number, .amount = i});
+      firm.ledger.push_back(Statement{.client = number, .feesBilled = i, .feesDue = i});
+      firm.allocations.push_back({.client = number});
+      firm.rates.push_back({.client = number, .entries = {{"A", i}}});
+      firm.feeArchive.push_back({.client = number, .description = {"ARCHIVED"}});
+      firm.costArchive.push_back({.client = number});
+    }
+    firm.write();
+    writeCustomisation("62");
+  }
+
+  // Answers the dialog: Y, the key length, the zero position when asked, OK, then "OK".
+  void convert(const std::string& length, const std::string& zeros) {
+    terminal().press({"Y", keys::kEnter, length, keys::kEnter});
+    if (!zeros.empty()) terminal().press({zeros, keys::kEnter});
+    terminal().press({"Y", keys::kEnter, "OK", keys::kEnter});
+    runProgram();
+  }
+
+  std::vector<std::string> backupFolders() const {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(firm.dir())) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("backup-", 0) == 0) found.push_back(name);
+    }
+    return found;
+  }
+};
+
+// Every file converted, B and E, for an index of 32 entries (two full blocks, nothing written
+// after them) and of 20 (a full block, then 4 entries and blanks).
+TEST_F(KeyLengthTest, ConvertsEveryFile) {
+  struct Case {
+    int clients;
+    const char* zeros;
+    double first;         // client 1.01 converted
+    const char* archive;  // its archive text converted
+  } cases[] = {{32, "B", 1001, "       1.001"}, {20, "E", 1010, "       1.010"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clients);
+    firm.settings.clientKeyLength = 6.2f;
+    firm.unusedFill = '#';  // so that the blanks after the last entry show
+    firmOf(c.clients);
+    Bytes keyBefore = firm.read("qvclient.key");
+    if (c.clients == 32) {  // a stale record after the last block stays as it was
+      Bytes stale(256, '#');
+      keyBefore.insert(keyBefore.end(), stale.begin(), stale.end());
+      fixture::writeBytes(firm.path("qvclient.key"), keyBefore);
+    }
+    freshTerminal();
+    convert("7.3", c.zeros);
+    firm.settings.clientKeyLength = 7.3f;
+
+    EXPECT_EQ(client(1).clientNumber(), c.first);
+    EXPECT_EQ(numberOf("qvfee.dta", 74, 1), c.first);
+    EXPECT_EQ(numberOf("qvexp.dta", 65, 1), c.first);
+    EXPECT_EQ(numberOf("qvledger.dta", 234, 2), c.first);
+    EXPECT_EQ(numberOf("qvpymt.dta", 123, 2), c.first);
+    EXPECT_EQ(numberOf("qvbillto.dta", 183, 1), c.first);
+    EXPECT_EQ(numberOf("qvclrate.dta", 176, 2), c.first);
+    Bytes archive = firm.read("qvfarch.dta");
+    EXPECT_EQ(std::string(archive.begin() + 77, archive.begin() + 77 + 12), c.archive);
+    EXPECT_EQ(archive[2 * 77], 'D');  // its description row untouched
+    Bytes costArchive = firm.read("qvcarch.dta");
+    EXPECT_EQ(std::string(costArchive.begin() + 77, costArchive.begin() + 77 + 12), c.archive);
+
+    Bytes key = firm.read("qvclient.key");
+    ASSERT_EQ(key.size(), keyBefore.size());
+    EXPECT_TRUE(std::equal(key.begin(), key.begin() + 256, keyBefore.begin()));  // the header
+    if (c.clients == 32) {
+      EXPECT_TRUE(std::equal(key.begin() + 3 * 256, key.end(), keyBefore.begin() + 3 * 256));
+    } else {
+      EXPECT_EQ(Bytes(key.begin() + 2 * 256 + 4 * 16, key.end()), Bytes(12 * 16, ' '));
+    }
+    data::IndexEntry last = keyEntry(c.clients);
+    EXPECT_EQ(last.record, c.clients);
+    std::vector<std::pair<int64_t, int64_t>> all;
+    for (int r = 1; r <= c.clients; ++r)
+      all.push_back({static_cast<int64_t>(client(r).clientNumber()), r});
+    expectConsistent(all);
+
+    std::string custom = firm.readText("mxcustom.dta");
+    EXPECT_NE(custom.find("1,MENU,73,\"A, B\",4\n"), std::string::npos) << custom;
+    std::vector<std::string> folders = backupFolders();
+    ASSERT_EQ(folders.size(), 1u);
+    std::string folder = firm.path(folders[0]);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/IN-PROGRESS"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/MANIFEST"));
+    EXPECT_EQ(fixture::readBytes(folder + "/qvclient.key"), keyBefore);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/current-mxcustom.dta") ||
+                std::filesystem::exists(folder + "/mxcustom.dta"));
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// No decimals added: no data file is touched, the customisation file gets the new length.
+TEST_F(KeyLengthTest, SameDecimalsOnlyRewriteTheCustomisationFile) {
+  firmOf(3);
+  Bytes master = firm.read("qvclient.dta"), fee = firm.read("qvfee.dta");
+  convert("7.2", "");
+  EXPECT_EQ(firm.read("qvclient.dta"), master);
+  EXPECT_EQ(firm.read("qvfee.dta"), fee);
+  EXPECT_NE(firm.readText("mxcustom.dta").find("1,MENU,72,"), std::string::npos);
+  EXPECT_TRUE(backupFolders().empty());
+}
+
+// Refused with the bell and asked again: 3.2 (no integer digit left), fewer decimals (6.1), a
+// length the client numbers do not fit (5.3 for client 12.01); then Escape leaves everything.
+TEST_F(KeyLengthTest, RefusedKeyLengths) {
+  firm.clients = {{.number = 1201, .name = "BIG"}};
+  firm.write();
+  writeCustomisation("62");
+  Bytes master = firm.read("qvclient.dta");
+  terminal().press({"Y", keys::kEnter, "3.2", keys::kEnter, "6.1", keys::kEnter, "5.3",
+                    keys::kEnter, "B", keys::kEnter, "Y", keys::kEnter, keys::kEscape});
+  runProgram();
+  EXPECT_GE(terminal().bellCount(), 3);
+  EXPECT_NE(terminal().rowWhenShown("FEWER DECIMALS", 14).find("MAY NOT HAVE FEWER DECIMALS"),
+            std::string::npos);
+  EXPECT_NE(terminal().rowWhenShown("DO NOT FIT", 14).find("*** CLIENT NUMBERS DO NOT FIT"),
+            std::string::npos);
+  EXPECT_EQ(firm.read("qvclient.dta"), master);
+  EXPECT_NE(firm.readText("mxcustom.dta").find("1,MENU,62,"), std::string::npos);
+  EXPECT_TRUE(backupFolders().empty());
+}
+
+// A conversion cut off after some files were replaced: the next program start restores every
+// file from the backup folder and says so. While the converting process lives, nothing is
+// restored.
+TEST_F(KeyLengthTest, InterruptedConversionIsRestoredAtTheNextStart) {
+  firmOf(3);
+  Bytes master = firm.read("qvclient.dta"), custom = firm.read("mxcustom.dta");
+  std::vector<std::string> files = {firm.path("qvclient.dta"), "mxcustom.dta"};
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    RewriteBackup backup(firm.dir() + "/", firm.dir() + "/", files, 1700000000);
+    backup.Create();
+    fixture::writeBytes(firm.path("qvclient.dta"), Bytes(710, 'X'));  // half converted
+    fixture::writeBytes(firm.path("qvclient.dta.cnv"), Bytes(710, 'Y'));
+    char c = 0;
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(release[0], &c, 1);
+    ::_exit(0);  // dies without finishing
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_TRUE(RestoreInterruptedRewrites(firm.dir() + "/", firm.dir() + "/").empty());
+  ASSERT_EQ(::write(release[1], &c, 1), 1);
+  ::waitpid(child, nullptr, 0);
+
+  terminal().press({keys::kEnter, keys::kEscape});  // the message's key, then the question
+  runProgram();
+  EXPECT_NE(
+      terminal().rowWhenShown("UNFINISHED KEY-LENGTH CHANGE", 10).find("RESTORED FROM backup-"),
+      std::string::npos);
+  EXPECT_EQ(firm.read("qvclient.dta"), master);
+  EXPECT_EQ(firm.read("mxcustom.dta"), custom);
+  EXPECT_FALSE(std::filesystem::exists(firm.path("qvclient.dta.cnv")));
+  std::vector<std::string> folders = backupFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(firm.path(folders[0] + "/IN-PROGRESS")));
+  expectConsistent({{101, 1}, {201, 2}, {301, 3}});
+}
+
+}  // namespace
+}  // namespace mx::renumber::testing
