@@ -193,12 +193,8 @@ const IndexHeader& ClientIndex::ReadIndexHeader() {
 
 int64_t IndexHeader::checkedCount(IndexCount field, const std::string& path) const {
   size_t offset = static_cast<size_t>(field);
-  int64_t value = getSignedCount(data() + offset, kCountWidth);
-  if (value < 0) {
-    throw corruptData(path, std::string("record 1 ") + indexCountName(field) + " \"" +
-                                textAt(offset, kCountWidth) + "\" is negative");
-  }
-  return value;
+  return checkedHeaderCount(*this, {indexCountName(field), offset, kCountWidth, Encoding::kCount},
+                            path);
 }
 
 int64_t ClientIndex::count(IndexCount field) const {

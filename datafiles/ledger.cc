@@ -123,7 +123,9 @@ LedgerRecord makeWriteOffEntry(double clientNumber, std::string_view date, DueCa
 
 LedgerRecord readLedgerHeader(const RecordFile& ledger) {
   if (ledger.byteLength() == 0) return LedgerRecord::blankHeader();
-  return ledger.read<LedgerRecord>(1);
+  LedgerRecord header = ledger.read<LedgerRecord>(1);
+  checkedHeaderCount(header, LedgerRecord::kHeaderFields[0], ledger.path());
+  return header;
 }
 
 void writeLedgerHeader(RecordFile& ledger, LedgerRecord& header) { ledger.rewrite(1, header); }

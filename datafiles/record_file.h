@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "datafiles/coding.h"
+#include "framework/failure.h"
 
 namespace mx::data {
 
@@ -164,6 +165,20 @@ void zeroNumberFields(FixedRecord<Size>& record, const Field (&fields)[N]) {
     if (f.encoding == Encoding::kDouble) record.setDoubleAt(f.offset, 0);
     if (f.encoding == Encoding::kSingle) record.setSingleAt(f.offset, 0);
   }
+}
+
+// A count field of a header record (record 1), read with its sign: a negative count is damaged
+// data, not an empty file (read as 0, the next append would write over the first entry). The
+// failure names the file, record 1 and the field (`name`, else the layout's name for it).
+template <size_t Size>
+int64_t checkedHeaderCount(const FixedRecord<Size>& header, const Field& field,
+                           const std::string& path, std::string_view name = {}) {
+  int64_t value = getSignedCount(header.data() + field.offset, field.width);
+  if (value < 0) {
+    throw corruptData(path, "record 1 " + std::string(name.empty() ? field.name : name) + " \"" +
+                                header.textAt(field) + "\" is negative");
+  }
+  return value;
 }
 
 enum class Access { kReadOnly, kReadWrite };
@@ -353,6 +368,10 @@ void checkPointerFrom(const RecordFile& target, int64_t n, const PointerHolder& 
 class ChainGuard {
  public:
   ChainGuard(const RecordFile& file, std::string field, PointerHolder head = {});
+  // The same with the file's record count already known, for the many short walks of a long pass
+  // (a pointer beyond it still asks the file again before it fails).
+  ChainGuard(const RecordFile& file, std::string field, int64_t knownRecordCount,
+             PointerHolder head = {});
   // Checks the next record number n of the walk; `from` is the record whose field held it (0 for
   // the chain's head, which came from elsewhere).
   void visit(int64_t n, int64_t from);

@@ -185,12 +185,8 @@ int64_t readArchiveCount(const RecordFile& archive) {
                       std::to_string(archive.byteLength()) + " bytes)");
   }
   ArchiveRecord header = archive.read<ArchiveRecord>(1);
-  int64_t count = getSignedCount(header.data(), 8);
-  if (count < 0) {
-    throw corruptData(archive.path(), "record 1 archive count \"" +
-                                          header.textAt(ArchiveRecord::kHeaderFields[0]) +
-                                          "\" is negative");
-  }
+  int64_t count =
+      checkedHeaderCount(header, ArchiveRecord::kHeaderFields[0], archive.path(), "archive count");
   if (count > held - 1) {
     throw Failure(kInputPastEnd, archive.path(),
                   "input past end: record 1 archive count " + std::to_string(count) +

@@ -1,5 +1,6 @@
 #include "datafiles/verification.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +22,19 @@ RecordFile openEntryVerificationFile(const std::string& path) {
   return RecordFile(path, VerificationRecord::kRecordSize, Access::kReadWrite, Creation::kCreate);
 }
 
+namespace {
+
+VerificationRecord readHeader(const RecordFile& file) {
+  if (file.recordCount() < 1) return VerificationRecord::blankHeader();
+  VerificationRecord header = file.read<VerificationRecord>(1);
+  checkedHeaderCount(header, VerificationRecord::kHeaderFields[0], file.path());
+  return header;
+}
+
+}  // namespace
+
 int64_t readVerificationCount(const RecordFile& file) {
-  if (file.recordCount() < 1) return 0;
-  return file.read<VerificationRecord>(1).verificationCount();
+  return readHeader(file).verificationCount();
 }
 
 VerificationRecord readVerificationRecord(const RecordFile& file, int64_t i) {
@@ -38,8 +49,7 @@ void emptyVerificationList(RecordFile& file) {
 }
 
 void appendVerificationRecord(RecordFile& file, VerificationRecord& record) {
-  VerificationRecord header = file.recordCount() >= 1 ? file.read<VerificationRecord>(1)
-                                                      : VerificationRecord::blankHeader();
+  VerificationRecord header = readHeader(file);
   int64_t n = header.verificationCount() + 1;
   if (file.recordCount() < 1) file.write(1, header);
   file.write(n + 1, record);
@@ -49,28 +59,61 @@ void appendVerificationRecord(RecordFile& file, VerificationRecord& record) {
 
 AdjustmentVerificationWriter::AdjustmentVerificationWriter(std::string path)
     : path_(std::move(path)) {
-  file_ = std::fopen(path_.c_str(), "ab");
-  if (!file_) throw failureFromErrno(errno, path_);
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw failureFromErrno(errno, path_);
 }
 
 AdjustmentVerificationWriter::~AdjustmentVerificationWriter() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
-void AdjustmentVerificationWriter::writeLine(std::string_view line) {
-  if (!file_) throw Failure(kBadFileNumber, path_, "file is not open");
-  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() ||
-      std::fwrite("\r\n", 1, 2, file_) != 2 || std::fflush(file_) != 0) {
-    throw failureFromErrno(errno ? errno : EIO, path_);
+void AdjustmentVerificationWriter::writeBlock(const std::vector<std::string>& lines) {
+  if (fd_ < 0) throw Failure(kBadFileNumber, path_, "file is not open");
+  std::string block;
+  for (const std::string& line : lines) block += line + "\r\n";
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw failureFromErrno(errno, path_);
+  size_t done = 0;
+  int err = 0;
+  while (done < block.size()) {
+    ssize_t n = ::write(fd_, block.data() + done, block.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (err == 0 && ::fsync(fd_) != 0) err = errno;
+  if (err != 0) {
+    // Nothing of the block stays behind: a retry appends it whole.
+    if (::ftruncate(fd_, st.st_size) != 0) {
+      // The file keeps the part written; the failure below is reported all the same.
+    }
+    throw failureFromErrno(err, path_);
   }
 }
 
 void AdjustmentVerificationWriter::close() {
-  if (file_) {
-    int rc = std::fclose(file_);
-    file_ = nullptr;
+  if (fd_ >= 0) {
+    int rc = ::close(fd_);
+    fd_ = -1;
     if (rc != 0) throw failureFromErrno(errno, path_);
   }
+}
+
+AdjustmentVerificationReader::AdjustmentVerificationReader(const std::string& path)
+    : path_(path), in_(path, std::ios::binary) {
+  if (!in_) throw failureFromErrno(errno ? errno : ENOENT, path_);
+}
+
+bool AdjustmentVerificationReader::next(std::string& line) {
+  if (!std::getline(in_, line)) {
+    if (in_.bad()) throw failureFromErrno(errno ? errno : EIO, path_);
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
 }
 
 uint64_t adjustmentVerificationSize(const std::string& path) {

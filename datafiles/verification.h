@@ -10,7 +10,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,20 +57,36 @@ void emptyVerificationList(RecordFile& file);
 void appendVerificationRecord(RecordFile& file, VerificationRecord& record);
 
 // A text file of report lines opened for appending (created when missing), kept open for the
-// blocks of one run of the adjustment function.
+// blocks of one run of the adjustment function. Each block is appended whole and synced, or not at
+// all: a failed append cuts the file back to its length before it, so that a retry writes the
+// block once.
 class AdjustmentVerificationWriter {
  public:
   explicit AdjustmentVerificationWriter(std::string path);
   ~AdjustmentVerificationWriter();
   AdjustmentVerificationWriter(const AdjustmentVerificationWriter&) = delete;
   AdjustmentVerificationWriter& operator=(const AdjustmentVerificationWriter&) = delete;
-  // Writes `line` and CR LF.
-  void writeLine(std::string_view line);
+  // Writes each line and CR LF.
+  void writeBlock(const std::vector<std::string>& lines);
+  void writeLine(std::string_view line) { writeBlock({std::string(line)}); }
   void close();
+  const std::string& path() const { return path_; }
 
  private:
   std::string path_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+};
+
+// Reads the lines of an adjustment verification file one at a time, without their line ends.
+class AdjustmentVerificationReader {
+ public:
+  explicit AdjustmentVerificationReader(const std::string& path);
+  // The next line; false at the end of the file.
+  bool next(std::string& line);
+
+ private:
+  std::string path_;
+  std::ifstream in_;
 };
 
 // Size in bytes; 0 when the file is missing.

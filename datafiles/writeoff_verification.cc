@@ -22,9 +22,19 @@ RecordFile openWriteOffVerificationFile(const std::string& path) {
                     Creation::kCreate);
 }
 
+namespace {
+
+WriteOffVerificationRecord readHeader(const RecordFile& file) {
+  if (file.recordCount() < 1) return WriteOffVerificationRecord::blankHeader();
+  WriteOffVerificationRecord header = file.read<WriteOffVerificationRecord>(1);
+  checkedHeaderCount(header, WriteOffVerificationRecord::kHeaderFields[0], file.path());
+  return header;
+}
+
+}  // namespace
+
 int64_t readWriteOffVerificationCount(const RecordFile& file) {
-  if (file.recordCount() < 1) return 0;
-  return file.read<WriteOffVerificationRecord>(1).verificationCount();
+  return readHeader(file).verificationCount();
 }
 
 WriteOffVerificationRecord readWriteOffVerificationRecord(const RecordFile& file, int64_t i) {
@@ -32,9 +42,7 @@ WriteOffVerificationRecord readWriteOffVerificationRecord(const RecordFile& file
 }
 
 int64_t WriteVerificationRecord(RecordFile& file, WriteOffVerificationRecord& record) {
-  WriteOffVerificationRecord header = file.recordCount() >= 1
-                                          ? file.read<WriteOffVerificationRecord>(1)
-                                          : WriteOffVerificationRecord::blankHeader();
+  WriteOffVerificationRecord header = readHeader(file);
   // The record first, then the count that takes it in: repeated after a failure, the same record
   // is written again rather than a second one.
   int64_t n = header.verificationCount() + 1;

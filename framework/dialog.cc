@@ -165,7 +165,7 @@ Flow DialogFields::Amount(int promptAt, std::string_view prompt, int answerAt, d
 }
 
 Flow DialogFields::Client(int promptAt, std::string_view prompt, int answerAt, double& value,
-                          double minimum) {
+                          double minimum, bool allowEscape) {
   screen_.PrintAt(promptAt, prompt);
   for (;;) {
     FieldSpec field;
@@ -173,6 +173,7 @@ Flow DialogFields::Client(int promptAt, std::string_view prompt, int answerAt, d
     field.type = kTypeAD;
     field.length = settings_.clientKeyLength;
     field.value = std::to_string(static_cast<long long>(std::llround(value)));
+    field.allowEscape = allowEscape;
     FieldResult result = editor_.EditField(field);
     Flow flow = flowOf(result);
     if (!flow.answered()) return flow;

@@ -143,7 +143,7 @@ class DialogFields {
   // A client number in its stored, scaled form (type "AD" of ClientKeyLength); one below
   // `minimum` rings the bell and is asked again.
   Flow Client(int promptAt, std::string_view prompt, int answerAt, double& value,
-              double minimum = 0);
+              double minimum = 0, bool allowEscape = false);
   // A date of three linked fields (prompts.h); the text form is "MM/DD/YY" or "MMDDYY".
   Flow Date(int promptAt, std::string_view prompt, int answerAt, DateParts& date);
   Flow Date(int promptAt, std::string_view prompt, int answerAt, std::string& date);

@@ -241,6 +241,14 @@ class Descriptor {
   int fd_;
 };
 
+// True when `path` still names the file open as `fd` (another process may have renamed it away
+// between the open and the lock).
+bool stillNamed(int fd, const std::string& path) {
+  struct stat opened, named;
+  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         identityOf(opened) == identityOf(named);
+}
+
 bool isOwnJournal(const struct stat& st) { return g_ownJournal == identityOf(st); }
 
 // Rolls back the journal at `path` when it is hot; nullopt when it is not (gone, or held by a
@@ -522,8 +530,12 @@ void UpdateUnit::writeJournal() {
     int fd = io_->Open(temporary, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) raise(temporary);
     try {
-      if (!tryLockWhole(fd, temporary)) {
-        throw Failure(kPermissionDenied, temporary,
+      // Another program of this terminal that takes no write-off lock may be committing: its
+      // journal, there or being written, must keep its place, or its unit could not be rolled
+      // back. Only the holder of the file at the temporary name renames it.
+      if (!tryLockWhole(fd, temporary) || !stillNamed(fd, temporary) ||
+          ::access(journalPath_.c_str(), F_OK) == 0) {
+        throw Failure(kPermissionDenied, journalPath_,
                       "the update journal is in use by another program of this terminal");
       }
       if (io_->FTruncate(fd, 0) != 0) raise(temporary);

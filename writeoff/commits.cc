@@ -7,6 +7,7 @@
 
 #include "datafiles/ledger.h"
 #include "datafiles/productivity_history.h"
+#include "datafiles/transactions.h"
 #include "datafiles/writeoff_verification.h"
 #include "framework/failure.h"
 
@@ -194,6 +195,76 @@ EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms
   AllocateWriteOff(files, entire, client, result.amounts);
   result.written = true;
   return result;
+}
+
+namespace {
+
+// The fee entry that carries a statement write-off's description: no hours, no amount.
+data::FeeEntry DescriptionOnlyFeeEntry(const ClientRecord& client, int64_t clientRecord,
+                                       int transactionCode, int64_t firstDescriptionLine) {
+  data::FeeEntry entry = data::FeeEntry::blank();
+  entry.setClientNumber(client.clientNumber());
+  entry.setTimekeeperNumber(client.primaryTimekeeper());
+  entry.setEntryDate("010170");
+  entry.setBillingCode(0);
+  entry.setRateCode('0');
+  entry.setTransactionCode(transactionCode);
+  entry.setEntryType('4');
+  entry.setHours(0);
+  entry.setAmount(0);
+  entry.setHoldStatus('P');
+  entry.setTaxCode('0');
+  entry.setHourlyRate(0);
+  entry.setCategoryNumber(client.clientCategory());
+  entry.setNextClientEntry(0);
+  entry.setFirstDescriptionLine(firstDescriptionLine);
+  entry.setClientRecordNumber(clientRecord);
+  entry.setDeletedFlag(' ');
+  entry.setSourceCode('B');
+  return entry;
+}
+
+}  // namespace
+
+StatementResult CommitStatement(WorkingFiles& files, const WriteOffTerms& terms,
+                                const StatementWriteOff& writeOff) {
+  ClientRecord client = data::ReadClient(files.master(), terms.clientRecord);
+  if (client.isDeleted()) return {};
+  data::RecordFile& ledger = files.ledger();
+  ledger.checkPointer(writeOff.statementRecord, "statement record");
+  LedgerRecord statement = ledger.read<LedgerRecord>(writeOff.statementRecord);
+  if (statement.isEntry() || statement.isDeleted()) return {};
+  for (DueCategory category : data::kDueCategories) {
+    double amount = writeOff.amounts[indexOf(category)];
+    if (amount > 0 && amount > statement.due(category)) return {};
+  }
+  for (DueCategory category : data::kDueCategories) {
+    double due = statement.due(category) - writeOff.amounts[indexOf(category)];
+    statement.setDue(category, std::floor(due + 0.5));
+  }
+  ledger.rewrite(writeOff.statementRecord, statement);
+
+  WriteOffTerms onStatement = terms;
+  onStatement.statementNumber = static_cast<int>(statement.statementNumber());
+  AppendWriteOffEntries(files, client, onStatement, writeOff.amounts);
+  WriteVerification(files, onStatement, writeOff.amounts);
+  AllocateWriteOff(files, onStatement, client, writeOff.amounts);
+
+  // A single line that is the code's own first line is what the code shows by itself.
+  const std::vector<std::string>& lines = writeOff.lines;
+  bool ownDescription =
+      !lines.empty() && !(lines.size() == 1 && lines[0] == writeOff.codeFirstLine);
+  data::ClientIndex& keyIndex = files.keyIndex();
+  data::IndexHeader& header = keyIndex.header();
+  keyIndex.ReadIndexHeader();
+  int64_t first =
+      ownDescription ? data::appendDescriptionLines(files.feeDescription(), header, lines) : 0;
+  data::FeeEntry entry =
+      DescriptionOnlyFeeEntry(client, terms.clientRecord, writeOff.transactionCode, first);
+  data::appendFeeEntry(files.fee(), header, client, entry);
+  data::WriteClient(files.master(), terms.clientRecord, client);
+  keyIndex.WriteIndexHeader();
+  return {true};
 }
 
 bool MakeClientInactive(WorkingFiles& files, int64_t clientRecord) {

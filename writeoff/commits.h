@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "datafiles/client.h"
 #include "writeoff/client_summary.h"
@@ -33,6 +34,28 @@ struct EntireBalanceResult {
 // every due amount that counts as writable, appends one write-off entry per category with a
 // writable amount ("0000"), writes the verification record and allocates the write-off.
 EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms& terms);
+
+// A statement write-off as the screens left it.
+struct StatementWriteOff {
+  int64_t statementRecord = 0;     // the statement's ledger record
+  CategoryAmounts amounts{};       // cents, in category order
+  int transactionCode = 0;         // the description-only code of the fee entry
+  std::vector<std::string> lines;  // description lines 1 to n (n: the last that is not blank)
+  std::string codeFirstLine;       // the code's own first line, as loaded
+};
+
+struct StatementResult {
+  bool written = false;  // false: the client or statement, as re-read, cannot take it
+};
+
+// Re-reads the client and the statement; unless the client is deleted, the record is no longer a
+// statement, or an amount now exceeds its due (written off meanwhile elsewhere): writes the new
+// dues (rounded, all seven), appends the write-off entries with the statement's number, writes
+// the verification record, allocates, and adds the description-only fee entry with its
+// description lines (none for no lines, or one line equal to the code's own first line), the
+// fee chain link and the counts of the client key index header.
+StatementResult CommitStatement(WorkingFiles& files, const WriteOffTerms& terms,
+                                const StatementWriteOff& writeOff);
 
 // Appends one write-off entry per category whose amount is greater than 0, in category order,
 // each linked at the client's ledger tail; then writes the client record (LedgerTail, LedgerHead)

@@ -19,6 +19,8 @@ inline constexpr Location kFindDefaultCode{120};
 inline constexpr Location kReadLedgerCount{200};
 inline constexpr Location kSearchClient{210};
 inline constexpr Location kClientSummary{300};
+inline constexpr Location kFindStatement{310};
+inline constexpr Location kReadTransactionCode{320};
 inline constexpr Location kLock{400};
 inline constexpr Location kCommitEntireBalance{410};
 inline constexpr Location kCommitStatement{420};
@@ -30,7 +32,8 @@ inline constexpr Location kReadVerificationCount{500};
 inline constexpr Location kPrintVerificationList{510};
 inline constexpr Location kDeleteVerificationFile{520};
 static_assert(distinctLocations({kReadPeriodLog, kOpenFiles, kFindDefaultCode, kReadLedgerCount,
-                                 kSearchClient, kClientSummary, kLock, kCommitEntireBalance,
+                                 kSearchClient, kClientSummary, kFindStatement,
+                                 kReadTransactionCode, kLock, kCommitEntireBalance,
                                  kCommitStatement, kMakeInactive, kDeleteClient, kUnlock,
                                  kCommitWrites, kReadVerificationCount, kPrintVerificationList,
                                  kDeleteVerificationFile}));

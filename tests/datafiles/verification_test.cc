@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "datafiles/client_rate.h"
+#include "datafiles/ledger.h"
 #include "datafiles/writeoff_verification.h"
 #include "framework/failure.h"
 #include "tests/datafiles/fixtures.h"
@@ -105,6 +108,56 @@ TEST(WriteOffVerificationTest, AppendsAfterTheCount) {
   EXPECT_EQ(testing::slice(bytes, 74, 2, 0, 74), expected);
   EXPECT_EQ(readWriteOffVerificationRecord(file, 2).statementNumberText(), "0000");
   EXPECT_EQ(readWriteOffVerificationRecord(file, 1).amount(DueCategory::kFeeTax), 50);
+}
+
+// A negative count in a header record is damaged data, not an empty file: read as 0, the next
+// append would write over record 2, another client's statement or entry.
+TEST(HeaderCountTest, ANegativeCountStopsTheAppendAndLeavesTheFileAlone) {
+  struct Case {
+    std::string name;
+    size_t recordSize;
+    std::string count;  // the count field of record 1
+    std::function<void(RecordFile&)> append;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"qvledger.dta", 234, "      -5",
+       [](RecordFile& f) {
+         LedgerRecord header = readLedgerHeader(f);
+         ClientRecord client = ClientRecord::blank();  // a client without ledger records
+         LedgerRecord e = makeWriteOffEntry(7, "022805", DueCategory::kFees, 0, 100);
+         appendLedgerRecord(f, header, client, e);
+       },
+       "damaged data: record 1 LedgerCount \"      -5\" is negative"},
+      {"qvover07.dta", 74, "      -1",
+       [](RecordFile& f) {
+         WriteOffVerificationRecord r = WriteOffVerificationRecord::blank();
+         WriteVerificationRecord(f, r);
+       },
+       "damaged data: record 1 Count \"      -1\" is negative"},
+      {"qvfver07.dta", 14, "     -3",
+       [](RecordFile& f) {
+         VerificationRecord r(' ');
+         appendVerificationRecord(f, r);
+       },
+       "damaged data: record 1 VerificationCount \"     -3\" is negative"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    Bytes image = testing::concat({RecordBuilder(c.recordSize, ' ').text(0, c.count).bytes(),
+                                   RecordBuilder(c.recordSize, '#').bytes()});
+    testing::writeBytes(dir.file(c.name), image);
+    RecordFile file(dir.file(c.name), c.recordSize, Access::kReadWrite);
+    try {
+      c.append(file);
+      ADD_FAILURE() << "appended past a negative count";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      EXPECT_EQ(std::string(f.what()), dir.file(c.name) + ": " + c.message);
+    }
+    EXPECT_EQ(testing::readBytes(dir.file(c.name)), image);
+  }
 }
 
 TEST(ClientRateTest, RecordsEntriesAndEmptiness) {

@@ -46,7 +46,7 @@ class RenumberTest : public ::testing::Test {
   void clientsNumbered(std::vector<int64_t> numbers) {
     firm.clients.clear();
     for (int64_t n : numbers) {
-      firm.clients.push_back({.number = n, .name = "CLIENT " + std::to_string(n)});
+      firm.clients.push_back({.number = n, .name = "C" + std::to_string(n)});
     }
   }
 

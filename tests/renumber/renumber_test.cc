@@ -163,8 +163,8 @@ TEST_F(RenumberTest, BrowseRules) {
                     keys::kEscape});
   runProgram();
   expectShownInOrder(terminal(), 5,
-                     {"CLIENT 100", "CLIENT 300", "*** END OF SEARCH", "CLIENT 300",
-                      "*** END OF SEARCH", "*** CLIENT DOES NOT EXIST", "CLIENT 200"});
+                     {"C100", "C300", "*** END OF SEARCH", "C300", "*** END OF SEARCH",
+                      "*** CLIENT DOES NOT EXIST", "C200"});
 
   firm.clients.clear();
   firm.write();
@@ -200,7 +200,7 @@ TEST_F(RenumberTest, RefusalsAndTheFieldsAfterARenumbering) {
   std::string completed = terminal().rowWhenShown("NUMBER CHANGE COMPLETED", 5, false);
   EXPECT_EQ(completed.find("2.00"), std::string::npos) << completed;  // hidden
   // The next larger number than 2.00 is the renumbered client itself.
-  expectShownInOrder(terminal(), 5, {"*** CLIENT DOES NOT EXIST", "2.50        CLIENT 200"});
+  expectShownInOrder(terminal(), 5, {"*** CLIENT DOES NOT EXIST", "2.50        C200"});
   expectConsistent({{100, 1}, {250, 2}, {300, 3}});
 }
 

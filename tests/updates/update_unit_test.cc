@@ -1,6 +1,9 @@
 #include "framework/update_unit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <random>
@@ -341,6 +344,41 @@ TEST_F(UpdateUnitTest, AUnitThatWritesOutsideTheDataDirectoriesFailsBeforeAnyWri
   EXPECT_EQ(data::testing::failureOf([&] { unit.Commit(); }), kPathFileAccessError);
   EXPECT_EQ(elsewhere.read(), before);
   EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+}
+
+// Two programs of one terminal that take no write-off lock (NetworkSetting 0): the other one's
+// journal, put there after this unit began, must survive this unit's commit; in its place the
+// other unit could not be rolled back after a crash.
+TEST_F(UpdateUnitTest, ACommitNeverPutsItsJournalInThePlaceOfAnotherProgramsOne) {
+  auto before = firm.read();
+  UpdateUnit unit(firm.journal());
+  sampleUnitLogic(firm.dir());
+
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t other = ::fork();
+  if (other == 0) {
+    int fd = ::open(firm.journal().c_str(), O_RDWR | O_CREAT, 0666);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    bool ok = fd >= 0 && ::write(fd, "MXJRNL1\n", 8) == 8 && ::fcntl(fd, F_SETLK, &lock) == 0;
+    char c = ok ? 'y' : 'n';
+    if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  Bytes otherJournal = readBytes(firm.journal());
+
+  EXPECT_EQ(data::testing::failureOf([&] { unit.Commit(); }), kPermissionDenied);
+  EXPECT_EQ(readBytes(firm.journal()), otherJournal);
+  EXPECT_TRUE(firm.read() == before);
+
+  ASSERT_EQ(::write(done[1], "x", 1), 1);
+  ::waitpid(other, nullptr, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 TEST(JournalStartUpTest, AProgramStartRollsBackAHotJournalAndSaysSo) {

@@ -10,35 +10,6 @@ namespace {
 
 constexpr size_t kLedger = 234, kMaster = 710, kAllocation = 123, kHistory = 720;
 
-// A file image with expected changes applied.
-struct Image {
-  Bytes bytes;
-  size_t recordSize;
-  Image& at(int64_t record, size_t offset, const Bytes& value) {
-    size_t start = size_t(record - 1) * recordSize + offset;
-    if (bytes.size() < start + value.size()) bytes.resize(start + value.size(), 0);
-    std::copy(value.begin(), value.end(), bytes.begin() + long(start));
-    return *this;
-  }
-  Image& text(int64_t record, size_t offset, const std::string& t) {
-    return at(record, offset, Bytes(t.begin(), t.end()));
-  }
-  Image& append(const Bytes& record) {
-    bytes.insert(bytes.end(), record.begin(), record.end());
-    return *this;
-  }
-};
-
-// A write-off entry as the ledger layout gives it.
-Bytes writeOffEntry(int64_t client, const std::string& date, const std::string& category,
-                    const std::string& statement, int64_t amount, int64_t next, int64_t previous) {
-  RecordBuilder r(kLedger, 0);
-  r.dbl(0, client).text(8, "P").text(9, date).text(15, "0000").text(19, "MMDDYY").dbl(25, 0);
-  r.text(33, "W").text(34, category).text(41, statement).dbl(89, amount).dbl(97, 0);
-  r.text(209, " ").dbl(210, next).dbl(218, previous).dbl(226, 0);
-  return r.bytes();
-}
-
 // The keys of a whole entire-balance write-off of client `number` (typed as it is shown) on the
 // write-off date offered, without making it inactive or deleting it; then the end of the run
 // keeping the verification file.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -15,8 +16,8 @@
 #include "framework/shell.h"
 #include "framework/virtual_terminal.h"
 #include "tests/support/firm.h"
-#include "tests/support/program_harness.h"
 #include "tests/support/mxcheck.h"
+#include "tests/support/program_harness.h"
 #include "writeoff/writeoff.h"
 
 namespace mx::writeoff::testing {
@@ -79,6 +80,36 @@ inline int64_t allocationRecord(size_t row) { return int64_t(row) + 2; }
 inline Bytes field(const Firm& firm, const std::string& name, int64_t n, size_t offset,
                    size_t width) {
   return slice(firm.read(name), Firm::recordSize(name), n, offset, width);
+}
+
+// A file image with expected changes applied.
+struct Image {
+  Bytes bytes;
+  size_t recordSize;
+  Image& at(int64_t record, size_t offset, const Bytes& value) {
+    size_t start = size_t(record - 1) * recordSize + offset;
+    if (bytes.size() < start + value.size()) bytes.resize(start + value.size(), 0);
+    std::copy(value.begin(), value.end(), bytes.begin() + long(start));
+    return *this;
+  }
+  Image& text(int64_t record, size_t offset, const std::string& t) {
+    return at(record, offset, Bytes(t.begin(), t.end()));
+  }
+  Image& append(const Bytes& record) {
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    return *this;
+  }
+};
+
+// A write-off entry as the ledger layout gives it.
+inline Bytes writeOffEntry(int64_t client, const std::string& date, const std::string& category,
+                           const std::string& statement, int64_t amount, int64_t next,
+                           int64_t previous) {
+  RecordBuilder r(234, 0);
+  r.dbl(0, client).text(8, "P").text(9, date).text(15, "0000").text(19, "MMDDYY").dbl(25, 0);
+  r.text(33, "W").text(34, category).text(41, statement).dbl(89, amount).dbl(97, 0);
+  r.text(209, " ").dbl(210, next).dbl(218, previous).dbl(226, 0);
+  return r.bytes();
 }
 
 // Runs MXWRTOFF with the scripted keys; it must end through the menu return.
