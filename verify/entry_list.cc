@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "datafiles/client.h"
@@ -120,6 +121,8 @@ class EntryList {
   bool BuildSortedList();
   void OpenListFiles();
   ListedEntry ReadEntry(int64_t record);
+  // The entry's own description lines, or those of its transaction code.
+  std::vector<std::string> Description(int64_t record, int64_t first, int64_t code);
   std::string ClientName(int64_t record);
   void PrintEntry(const ListKey::Key& key, int64_t record);
   void PrintEntryLine(int reference, const ListedEntry& e);
@@ -147,6 +150,8 @@ class EntryList {
   int64_t count_ = 0;
 
   data::RecordFile verification_, wip_, descriptions_, master_, codes_, codeDescriptions_;
+  int64_t descriptionCount_ = 0;
+  std::unordered_map<int64_t, std::vector<std::string>> standardLines_;
 
   // The state of the printing.
   bool started_ = false;
@@ -219,6 +224,7 @@ void EntryList::OpenListFiles() {
     wip_ = open(files_.cost, data::CostEntry::kRecordSize);
     descriptions_ = open(files_.costDescription, data::DescriptionLine::kRecordSize);
   }
+  descriptionCount_ = descriptions_.recordCount();
   master_ = open(files_.clientMaster, data::ClientRecord::kRecordSize);
   codes_ = open(files_.transactionCode, data::TransactionCodeRecord::kRecordSize);
   codeDescriptions_ =
@@ -284,7 +290,7 @@ ListedEntry EntryList::ReadEntry(int64_t record) {
     e.hourlyRate = f.hourlyRate();
     e.hours = f.hours();
     e.amount = f.amount();
-    e.description = data::descriptionLines(f, descriptions_, codes_, codeDescriptions_);
+    e.description = Description(record, f.firstDescriptionLine(), f.transactionCode());
   } else {
     data::CostEntry c = wip_.read<data::CostEntry>(record);
     e.clientNumber = c.clientNumber();
@@ -300,9 +306,34 @@ ListedEntry EntryList::ReadEntry(int64_t record) {
     e.costKind = c.costKind();
     e.statement = c.statementNumber();
     e.amount = c.amount();
-    e.description = data::descriptionLines(c, descriptions_, codes_, codeDescriptions_);
+    e.description = Description(record, c.firstDescriptionLine(), c.transactionCode());
   }
   return e;
+}
+
+std::vector<std::string> EntryList::Description(int64_t record, int64_t first, int64_t code) {
+  if (first == 0) {
+    // The standard description of the code, read once per code of the list.
+    auto [it, added] = standardLines_.try_emplace(code);
+    if (added) {
+      for (data::StandardLine& line :
+           data::standardDescriptionLines(codes_, codeDescriptions_, code))
+        it->second.push_back(std::move(line.text));
+    }
+    return it->second;
+  }
+  std::vector<std::string> lines;
+  data::ChainGuard guard(descriptions_, "next line", descriptionCount_,
+                         {wip_.path(), record, "FirstDescriptionLine"});
+  int64_t from = 0;
+  for (int64_t next = first; next != 0;) {
+    guard.visit(next, from);
+    data::DescriptionLine line = descriptions_.read<data::DescriptionLine>(next);
+    lines.push_back(line.line());
+    from = next;
+    next = line.nextLine();
+  }
+  return lines;
 }
 
 // The client's name for a wide list; an entry whose client record is not set has none.
