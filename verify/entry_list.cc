@@ -14,6 +14,7 @@
 #include "framework/dialog.h"
 #include "framework/report_output.h"
 #include "framework/text.h"
+#include "verify/list_output.h"
 #include "verify/verify.h"
 
 namespace mx::verify {
@@ -79,13 +80,7 @@ class EntryList {
         fields_(shell.screen(), shell.settings()),
         sort_(files_.sortWork, trap_, location::kWriteSortRun, location::kReadSortRun, kRunLength,
               kRunsPerMerge) {
-    ReportOptions& o = out_.options();
-    o.destination = 'P';
-    o.pageMode = 'C';
-    o.formFeed = 'Y';
-    o.display = 'N';
-    o.headings = 'Y';
-    wide_ = settings_.printerCompressedCodes.empty() ? 'N' : 'Y';
+    wide_ = initialListOptions(out_, settings_);
   }
 
   void Run() {
@@ -182,20 +177,10 @@ void EntryList::DrawMainScreen() {
 }
 
 DialogEnd EntryList::AskOptions() {
-  enum Step { kDestination, kWide, kConfirm, kPrintOption };
+  enum Step { kDestination, kPrintOption = kDestination + 3 };
   std::string sortedBy = fees() ? settings_.timekeeperNoun : std::string("TRANSACTION CODE");
-  std::vector<Question> questions = {
-      Question(kDestination).asks([this] { return AskDestination(out_, 400, false, true); }),
-      Question(kWide)
-          .at({600, 80})
-          .onlyWhen([this] { return out_.printerReady(); })
-          .otherwise([this] { wide_ = 'N'; })
-          .asks([this] {
-            return fields_.Letter(600, "PRINT 132 COLUMNS? (Y/N):", 626, wide_, "YN");
-          }),
-      Question(kConfirm).asks([this] {
-        return flowOf(AskOk(fields_.editor(), 800, 'Y', true), Flow::To(kDestination));
-      }),
+  std::vector<Question> questions = listOutputQuestions(out_, fields_, wide_, kDestination);
+  questions.push_back(
       // A screen of its own; back-up returns to the first screen.
       Question(kPrintOption).asks([this, sortedBy] {
         screen_.ClearScreen();
@@ -207,8 +192,7 @@ DialogEnd EntryList::AskOptions() {
         if (flow.kind() != Flow::Kind::kBack) return flow;
         DrawMainScreen();
         return Flow::To(kDestination);
-      }),
-  };
+      }));
   Dialog dialog(screen_, std::move(questions));
   return dialog.Run();
 }
@@ -605,10 +589,7 @@ bool EntryList::PrintList() {
       out_.EndLine();
     }
   }
-  // The printer is set back to its normal codes after a wide list, also when no page was printed.
-  bool pagesSent = out_.pageNumber() > 0 && out_.options().headings != 'N' && out_.printerReady();
-  if (!out_.escaped() && wide() && !pagesSent && !settings_.printerNormalCodes.empty())
-    out_.SendControl(settings_.printerNormalCodes);
+  resetWidePrinter(out_, settings_, wide());
   ReportOutput::FinishResult finish = out_.FinishReport();
   sort_.Remove();
   return !finish.aborted;
@@ -625,14 +606,8 @@ void EntryList::End(bool escaped) {
   if (optionN && (escaped || out_.options().destination != 'P')) return;
   screen_.ClearScreen();
   screen_.DrawTitleFrame(title());
-  char answer = 0;
-  for (;;) {
-    Flow flow = fields_.Letter(400, "DO YOU WANT TO DELETE THE VERIFICATION LIST? (Y/N):", 452,
-                               answer, "YN", true);
-    if (flow.kind() == Flow::Kind::kLeave) return;
-    if (flow.answered()) break;
-  }
-  if (answer != 'Y') return;
+  if (!AskDeleteVerificationList(fields_, "DO YOU WANT TO DELETE THE VERIFICATION LIST? (Y/N):"))
+    return;
   trap_.run(location::kEmptyEntryList, [&] {
     data::RecordFile file = data::openEntryVerificationFile(verificationPath());
     data::emptyVerificationList(file);

@@ -184,6 +184,7 @@ TEST_F(Adjustment, RefusalsAndNothingToChangeWriteNothing) {
 }
 
 TEST_F(Adjustment, EntriesAreReadAgainWhenTheyAreAdjusted) {
+  firm.settings.networkSetting = "1";  // under the write-off lock
   firm.fees = {fee(100, 10000), fee(100, 5000), fee(100, 5000)};
   firm.write();
   // Another workstation raises the second entry to 100.00 while the new total is typed.
@@ -212,6 +213,7 @@ TEST_F(Adjustment, EntriesAreReadAgainWhenTheyAreAdjusted) {
                                   {74, "50.00"}})),
             std::string::npos);
   EXPECT_FALSE(exists("qvwver07.dta"));  // deleted on Y
+  EXPECT_TRUE(exists("MXLOCK.DTA"));
   expectConsistent();
 }
 
