@@ -261,6 +261,30 @@ TEST_F(StatusAndDeletion, DeletionUnlinksUnindexesAndMarksEveryRecord) {
   expectConsistent(firm);
 }
 
+// BAKER (record 2) still in both indexes but out of both lists (its four links 0, its neighbours
+// linked to each other): not the last client, so its deletion must not empty the indexes nor
+// write its own entry over another client's. The deletion stops on the error screen and writes
+// nothing.
+TEST_F(StatusAndDeletion, AClientOutOfItsListsIsNotDeletedAsTheLastOne) {
+  firm.patch("qvclient.dta", 2, 584, Bytes(32, 0));
+  firm.patch("qvclient.dta", 1, 592, mbfDouble(0));  // ABLE first in number order
+  firm.patch("qvclient.dta", 1, 600, mbfDouble(3));  // ABLE - CARTER in name order
+  firm.patch("qvclient.dta", 3, 608, mbfDouble(1));
+  const Bytes keyBefore = firm.read("qvclient.key");
+  const Bytes nameBefore = firm.read("qvname.key");
+  fixture::RecordingTerminal t;
+  answer(t, {"1", "", "", "Y", "N", "Y", ""});  // written off, deleted; a key at the error screen
+  run(firm, t);
+  const std::string& screen = t.screensAtWait.back();
+  EXPECT_NE(screen.find("qvclient.dta"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("record 2"), std::string::npos) << screen;
+  EXPECT_EQ(firm.read("qvclient.key"), keyBefore);
+  EXPECT_EQ(firm.read("qvname.key"), nameBefore);
+  EXPECT_EQ(field(firm, "qvclient.dta", 2, 411, 3), asBytes("001"));
+  EXPECT_EQ(field(firm, "qvledger.dta", 3, 8, 1), asBytes("P"));  // not marked deleted
+  EXPECT_EQ(field(firm, "qvbillto.dta", 2, 8, 6), asBytes("      "));
+}
+
 // The index entry counts become 0; the record counts stay, since the files still hold records.
 TEST(LastClientDeleted, LeavesBothIndexesEmptyAndTheRecordCounts) {
   Firm firm;
