@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "clientreports/chain_walk.h"
 #include "datafiles/ledger.h"
 #include "datafiles/transactions.h"
 
@@ -95,24 +96,19 @@ ClientScan LedgerScanner::Scan(const data::ClientRecord& client, ReportTotals& t
 
 void LedgerScanner::ScanLedger(const data::ClientRecord& client, ReportTotals& totals,
                                EntrySort* sort, ClientScan& scan) const {
-  data::ChainGuard guard(ledger_, "NextEntry", ledgerCount_);
-  int64_t chainNumber = 0;
-  int64_t from = 0;
-  for (int64_t n = client.ledgerHead(); n != 0;) {
-    guard.visit(n, from);
+  int64_t chainNumber = 0;  // deleted records are numbered too
+  walkChain({ledger_, "NextEntry", ledgerCount_}, client.ledgerHead(), [&](int64_t n) {
     const data::LedgerRecord& r = cache_.read(n);
     ++chainNumber;
-    from = n;
-    n = r.nextEntry();
-    if (r.isDeleted()) continue;
+    if (r.isDeleted()) return r.nextEntry();
     int64_t key = dateKey(r.date());
     bool beforeBeginning = rules_.useBeginDate && key < rules_.beginKey;
     if (beforeBeginning && rules_.ledgerReport) scan.balanceForward += balanceForwardOf(r);
-    if (beforeBeginning || key > rules_.endKey) continue;
+    if (beforeBeginning || key > rules_.endKey) return r.nextEntry();
     bool entry = r.isEntry();
-    if (!rules_.ledgerMode && entry && isPaymentKind(r.entryKind())) continue;
+    if (!rules_.ledgerMode && entry && isPaymentKind(r.entryKind())) return r.nextEntry();
     scan.activity = true;
-    if (sort) sort->Add(sortKey(key, entry ? 1 : 0, chainNumber), from);
+    if (sort) sort->Add(sortKey(key, entry ? 1 : 0, chainNumber), n);
     if (r.progressFlag() == 'P') scan.progress += r.feesBilled();
     if (entry) {
       AddEntry(r, totals);
@@ -120,30 +116,27 @@ void LedgerScanner::ScanLedger(const data::ClientRecord& client, ReportTotals& t
       AddStatement(r, totals);
     }
     totals.CountEntry();
-  }
+    return r.nextEntry();
+  });
 }
 
 void LedgerScanner::ScanUnpostedPayments(const data::ClientRecord& client, ReportTotals& totals,
                                          EntrySort* sort, ClientScan& scan) const {
-  data::ChainGuard guard(cost_, "NextClientEntry", costCount_);
-  int64_t from = 0;
-  for (int64_t n = client.costHead(); n != 0;) {
-    guard.visit(n, from);
+  walkChain({cost_, "NextClientEntry", costCount_}, client.costHead(), [&](int64_t n) {
     const data::CostEntry e = cost_.read<data::CostEntry>(n);
-    from = n;
-    n = e.nextClientEntry();
-    if (e.holdStatus() == 'D' || e.holdStatus() == 'H' || !data::isPayment(e)) continue;
+    if (e.holdStatus() == 'D' || e.holdStatus() == 'H' || !data::isPayment(e))
+      return e.nextClientEntry();
     int64_t key = data::entryDateKey(e);
     if (rules_.useBeginDate && key < rules_.beginKey) {
       scan.balanceForward -= e.amount();
-      continue;
+    } else if (key <= rules_.endKey) {
+      totals.Add(Amount::kPayments, e.amount());
+      totals.CountEntry();
+      scan.activity = true;
+      if (sort) sort->Add(sortKey(key, 2, 0), n);
     }
-    if (key > rules_.endKey) continue;
-    totals.Add(Amount::kPayments, e.amount());
-    totals.CountEntry();
-    scan.activity = true;
-    if (sort) sort->Add(sortKey(key, 2, 0), from);
-  }
+    return e.nextClientEntry();
+  });
 }
 
 }  // namespace mx::clientreports

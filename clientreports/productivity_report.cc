@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "clientreports/chain_walk.h"
 #include "datafiles/transactions.h"
 #include "framework/dates.h"
 #include "framework/text.h"
@@ -16,36 +17,24 @@ bool billingCodeExcludes(int64_t storedCode) { return storedCode == 1 || storedC
 
 ClientWip WipScanner::Scan(const data::ClientRecord& client) const {
   ClientWip wip;
-  {
-    data::ChainGuard guard(fee_, "NextClientEntry", feeCount_);
-    int64_t from = 0;
-    for (int64_t n = client.feeHead(); n != 0;) {
-      guard.visit(n, from);
-      const data::FeeEntry e = fee_.read<data::FeeEntry>(n);
-      from = n;
-      n = e.nextClientEntry();
-      if (billingCodeExcludes(e.billingCode()) || e.holdStatus() == 'D' || e.entryType() == '6' ||
-          data::entryDateKey(e) > endKey_)
-        continue;
-      double amount = e.amount();
-      wip.fees += amount;
-      wip.ageSum += amount * static_cast<double>(asOfDay_ - noLeapDayNumber(e.entryDate()));
-    }
-  }
-  data::ChainGuard guard(cost_, "NextClientEntry", costCount_);
-  int64_t from = 0;
-  for (int64_t n = client.costHead(); n != 0;) {
-    guard.visit(n, from);
+  auto addAged = [&](double& to, double amount, const std::string& date) {
+    to += amount;
+    wip.ageSum += amount * static_cast<double>(asOfDay_ - noLeapDayNumber(date));
+  };
+  walkChain({fee_, "NextClientEntry", feeCount_}, client.feeHead(), [&](int64_t n) {
+    const data::FeeEntry e = fee_.read<data::FeeEntry>(n);
+    if (!billingCodeExcludes(e.billingCode()) && e.holdStatus() != 'D' && e.entryType() != '6' &&
+        data::entryDateKey(e) <= endKey_)
+      addAged(wip.fees, e.amount(), e.entryDate());
+    return e.nextClientEntry();
+  });
+  walkChain({cost_, "NextClientEntry", costCount_}, client.costHead(), [&](int64_t n) {
     const data::CostEntry e = cost_.read<data::CostEntry>(n);
-    from = n;
-    n = e.nextClientEntry();
-    if (billingCodeExcludes(e.billingCode()) || e.holdStatus() == 'D' ||
-        data::entryDateKey(e) > endKey_ || data::isPayment(e))
-      continue;
-    double amount = e.amount();
-    (e.costKind() == 'E' ? wip.expenses : wip.advances) += amount;
-    wip.ageSum += amount * static_cast<double>(asOfDay_ - noLeapDayNumber(e.entryDate()));
-  }
+    if (!billingCodeExcludes(e.billingCode()) && e.holdStatus() != 'D' &&
+        data::entryDateKey(e) <= endKey_ && !data::isPayment(e))
+      addAged(e.costKind() == 'E' ? wip.expenses : wip.advances, e.amount(), e.entryDate());
+    return e.nextClientEntry();
+  });
   return wip;
 }
 

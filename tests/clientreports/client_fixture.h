@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,27 +14,19 @@
 #include "framework/shell.h"
 #include "framework/virtual_terminal.h"
 #include "tests/support/firm.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/report_text.h"
 
 namespace mx::clientreports::testing {
 
 using fixture::Client;
 using fixture::Cost;
 using fixture::Fee;
+using fixture::linesOf;
 using fixture::Payment;
+using fixture::placed;
 using fixture::Statement;
 using fixture::WriteOff;
-
-// Keeps the screen as it was at each wait for a key.
-class RecordingTerminal : public VirtualTerminal {
- public:
-  std::vector<std::string> screensAtWait;
-
- protected:
-  Key waitForKey() override {
-    screensAtWait.push_back(screenText());
-    return VirtualTerminal::waitForKey();
-  }
-};
 
 // The answers of one report, each typed and followed by Enter; "" keeps the offered default.
 // Questions that a report does not ask are left out of the keys.
@@ -116,11 +107,7 @@ class ClientReportTest : public ::testing::Test {
   // Runs MXCLPROD to its return to the menu.
   void runProgram(bool ledger, const Tuning& tuning = {}) {
     settings.menuChoice = ledger ? 2 : 1;
-    Shell shell(settings, firm.path("mirvalex.ini"), terminal);
-    shell.setMenuStarter([](Shell&) { throw ReturnedToMenu{}; });
-    EXPECT_THROW(StartProgram(shell, [&](Shell& s) { clientreports::run(s, tuning); }),
-                 ReturnedToMenu)
-        << terminal.screenText();
+    fixture::RunToMenu(settings, terminal, [&](Shell& s) { clientreports::run(s, tuning); });
   }
 
   // One report with these answers, the final pause, and no further report.
@@ -132,48 +119,22 @@ class ClientReportTest : public ::testing::Test {
   }
 
   std::string report() const { return firm.readText("REPORT07.TXT"); }
-  // A printer-ready report made readable: line ends "\n", form feeds "<FF>", the printer codes
-  // "<NORMAL>" and "<COMPRESSED>" (as the tests set them).
+  // The printer-ready report with its line ends, form feeds and printer codes made readable.
   std::string readableReport() const {
-    std::string text = report(), out;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text.compare(i, 2, "\r\n") == 0) {
-        out += '\n';
-        ++i;
-      } else if (text[i] == '\f') {
-        out += "<FF>";
-      } else if (text.compare(i, 2, "\x1b@") == 0) {
-        out += "<NORMAL>";
-        ++i;
-      } else if (text.compare(i, 2, "\x1bM") == 0) {
-        out += "<COMPRESSED>";
-        ++i;
-      } else {
-        out += text[i];
-      }
-    }
-    return out;
+    return fixture::readablePrinterText(report(), settings.printerNormalCodes,
+                                        settings.printerCompressedCodes);
   }
-  std::vector<std::string> reportLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(report());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> reportLines() const { return linesOf(report()); }
 
   fixture::Firm firm;
   Settings& settings = firm.settings;
-  RecordingTerminal terminal;
+  fixture::RecordingTerminal terminal;
 };
 
-// A line laid out by hand: each text starting at its column.
-inline std::string placed(std::initializer_list<std::pair<int, std::string>> items) {
-  std::string line;
-  for (const auto& [column, text] : items) {
-    line.resize(static_cast<size_t>(column - 1), ' ');
-    line += text;
-  }
-  return line;
+// A statement of fees alone as a ledger row.
+inline fixture::LedgerRow statement(int64_t client, const std::string& date, int64_t fees,
+                                    int number = 1) {
+  return Statement{.client = client, .date = date, .number = number, .feesBilled = fees};
 }
 
 // `text` right-aligned so that it ends at column `last`, as a report number of a field from
@@ -183,7 +144,7 @@ inline std::pair<int, std::string> at(int column, int width, const std::string& 
 }
 
 // Lines joined with LF line ends, the last one ended too.
-inline std::string linesOf(std::initializer_list<std::string> lines) {
+inline std::string joined(std::initializer_list<std::string> lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;

@@ -29,11 +29,6 @@ std::vector<std::string> clientHeadings(const std::vector<std::string>& lines) {
   return found;
 }
 
-fixture::LedgerRow statement(int64_t client, const std::string& date, int64_t fees,
-                             int number = 1) {
-  return Statement{.client = client, .date = date, .number = number, .feesBilled = fees};
-}
-
 // A client heading of an 80-column ledger report without a second heading line.
 std::string headingOf(const std::string& number, const std::string& name) {
   return number + " " + fixture::padded(name, 25) + "  RE:";

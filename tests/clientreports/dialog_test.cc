@@ -70,6 +70,36 @@ TEST_F(ClientDialog, EveryQuestionStandsAtItsPlaceInBothModes) {
   }
 }
 
+TEST_F(ClientDialog, BackUpFromOkReturnsToTheLastQuestionAsked) {
+  firm.write();
+  struct Case {
+    Answers answers;
+    int row, column;  // where the answer of the question backed into is edited
+  } cases[] = {
+      {{}, 15, 68},                 // subtotal by client
+      {{.group = "Y"}, 15, 25},     // group by client: subtotal was not asked
+      {{.ledger = false}, 13, 52},  // productivity: the frequency selection
+  };
+  std::vector<std::pair<int, int>> cursors;
+  terminal.onWait = [&] { cursors.emplace_back(terminal.row(), terminal.column()); };
+  for (Case& c : cases) {
+    c.answers.ok = "";
+    answerDialog(terminal, c.answers);
+    terminal.press(keys::kBackspace);
+    answer(terminal, {"", "Y", "", ""});  // keep the answer, OK, the pause, no other
+    terminal.screensAtWait.clear();
+    cursors.clear();
+    runProgram(c.answers.ledger);
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+    size_t ok = 0;
+    while (ok < terminal.screensAtWait.size() &&
+           row(terminal.screensAtWait[ok], 18) != full("OK? (Y/N):"))
+      ++ok;
+    ASSERT_LT(ok + 1, cursors.size());
+    EXPECT_EQ(cursors[ok + 1], std::make_pair(c.row, c.column)) << c.row << "/" << c.column;
+  }
+}
+
 TEST_F(ClientDialog, RefusedAnswersAreAskedAgain) {
   firm.write();
   answer(terminal, {"S", "", "N", "N", "", ""});
@@ -126,9 +156,7 @@ TEST_F(ClientDialog, EscapeAtTheFirstQuestionOrAtOkReturnsToTheMenu) {
 
 TEST_F(ClientDialog, EscapeAtAPageStopEndsTheRunWithoutTotals) {
   firm.ledger.clear();
-  for (int k = 1; k <= 30; ++k)
-    firm.ledger.push_back(
-        Statement{.client = 10000, .date = "060126", .number = k, .feesBilled = 100});
+  for (int k = 1; k <= 30; ++k) firm.ledger.push_back(statement(10000, "060126", 100, k));
   firm.write();
   // On the screen, single pages: a key before the first page, Escape before the second.
   answerDialog(terminal, {.destination = "D", .pageMode = "S"});
@@ -145,8 +173,7 @@ TEST_F(ClientDialog, EscapeAtAPageStopEndsTheRunWithoutTotals) {
 }
 
 TEST_F(ClientDialog, DamagedChainsEndOnTheErrorScreenNamingTheFile) {
-  firm.ledger.push_back(
-      Statement{.client = 10000, .date = "060226", .number = 2, .feesBilled = 1000});
+  firm.ledger.push_back(statement(10000, "060226", 1000, 2));
   struct Case {
     std::string file;
     int64_t record;

@@ -55,9 +55,9 @@ class LedgerReport : public ClientReportTest {
   }
 
   std::string heading(const std::string& title, int titleColumn) const {
-    return linesOf({placed({{1, "DATE: 06/15/26"}, {titleColumn, title}, {73, "PAGE: 1"}}),
-                    placed({{32, "SMALL TEST FIRM"}}), "PRIMARY ATTORNEY: 1 ADAMS", "THRU 06/15/26",
-                    ""});
+    return joined({placed({{1, "DATE: 06/15/26"}, {titleColumn, title}, {73, "PAGE: 1"}}),
+                   placed({{32, "SMALL TEST FIRM"}}), "PRIMARY ATTORNEY: 1 ADAMS", "THRU 06/15/26",
+                   ""});
   }
   const std::string client_ = "      100.00M ABLE & CO                  RE: GENERAL MATTERS";
 };
@@ -66,7 +66,7 @@ TEST_F(LedgerReport, EightyColumnsListEveryKindOfEntryInDateOrderWithTheRunningB
   runReport({.formFeed = "Y", .wide = "N"});
   std::string expected =
       heading("MIRVALEX CLIENT LEDGER REPORT", 25) +
-      linesOf({
+      joined({
           placed(
               {{3,
                 "DATE         FEES   EXPENSES  ADVANCES  FIN CHG   PAYMENTS     BAL. DUE REF #"}}),
@@ -142,9 +142,29 @@ TEST_F(LedgerReport, EightyColumnsListEveryKindOfEntryInDateOrderWithTheRunningB
 
 TEST_F(LedgerReport, TheBillingSummaryShowsTheStatementsInDetailWithoutBalances) {
   runReport({.formFeed = "Y", .wide = "N", .layout = "S"});
+  // The client's subtotal and the pass total are alike but for their labels.
+  auto subtotal = [](const std::string& label) {
+    return joined({
+        placed(
+            {at(9, 9, "-----"), at(18, 11, "--------"), at(29, 9, "------"), at(38, 10, "------")}),
+        placed({{1, label},
+                at(9, 9, "2.50"),
+                at(18, 11, "1200.00"),
+                at(29, 9, "70.00"),
+                at(38, 10, "25.50")}),
+        placed({{1, "NON-BILL:"}, at(10, 8, "0.50"), at(18, 11, "30.00")}),
+        placed({{1, "WRITE-DN:"}, at(18, 11, "10.00")}),
+        placed({{1, "FIN CHG.:"}, at(18, 11, "1.50")}),
+        placed({{24, "TOTAL PAYMENTS:"},
+                at(39, 11, "535.50"),
+                {51, "WRITE OFFS:"},
+                at(62, 11, "50.00")}),
+        "",
+    });
+  };
   std::string expected =
       heading("MIRVALEX CLIENT BILLING SUMMARY REPORT", 21) +
-      linesOf({
+      joined({
           placed(
               {{3,
                 "DATE      HOURS       FEES  FEE TAX  EXPENSES EXP TAX  ADVANCES ADV TAX REF #"}}),
@@ -190,38 +210,8 @@ TEST_F(LedgerReport, TheBillingSummaryShowsTheStatementsInDetailWithoutBalances)
                   at(62, 11, "50.00"),
                   {73, "F "},
                   at(75, 5, "6")}),
-          placed({at(9, 9, "-----"), at(18, 11, "--------"), at(29, 9, "------"),
-                  at(38, 10, "------")}),
-          placed({{1, "SUBTOTAL"},
-                  at(9, 9, "2.50"),
-                  at(18, 11, "1200.00"),
-                  at(29, 9, "70.00"),
-                  at(38, 10, "25.50")}),
-          placed({{1, "NON-BILL:"}, at(10, 8, "0.50"), at(18, 11, "30.00")}),
-          placed({{1, "WRITE-DN:"}, at(18, 11, "10.00")}),
-          placed({{1, "FIN CHG.:"}, at(18, 11, "1.50")}),
-          placed({{24, "TOTAL PAYMENTS:"},
-                  at(39, 11, "535.50"),
-                  {51, "WRITE OFFS:"},
-                  at(62, 11, "50.00")}),
-          "",
-          placed({at(9, 9, "-----"), at(18, 11, "--------"), at(29, 9, "------"),
-                  at(38, 10, "------")}),
-          placed({{1, "TOTAL"},
-                  at(9, 9, "2.50"),
-                  at(18, 11, "1200.00"),
-                  at(29, 9, "70.00"),
-                  at(38, 10, "25.50")}),
-          placed({{1, "NON-BILL:"}, at(10, 8, "0.50"), at(18, 11, "30.00")}),
-          placed({{1, "WRITE-DN:"}, at(18, 11, "10.00")}),
-          placed({{1, "FIN CHG.:"}, at(18, 11, "1.50")}),
-          placed({{24, "TOTAL PAYMENTS:"},
-                  at(39, 11, "535.50"),
-                  {51, "WRITE OFFS:"},
-                  at(62, 11, "50.00")}),
-          "",
       }) +
-      "<FF>";
+      subtotal("SUBTOTAL") + subtotal("TOTAL") + "<FF>";
   EXPECT_EQ(readableReport(), expected);
 }
 
@@ -233,7 +223,7 @@ TEST_F(LedgerReport, OneHundredThirtyTwoColumnsAddTheTaxesAndTheStatementNumbers
       "      100.00M ABLE & CO" + std::string(41, ' ') + "  RE: GENERAL MATTERS";
   std::string expected =
       "<COMPRESSED>" +
-      linesOf({
+      joined({
           placed({{1, "DATE: 06/15/26"}, {44, "MIRVALEX CLIENT LEDGER REPORT"}, {111, "PAGE: 1"}}),
           placed({{51, "SMALL TEST FIRM"}}),
           "PRIMARY ATTORNEY: 1 ADAMS",
@@ -327,7 +317,7 @@ TEST_F(LedgerReport, TheWideBillingSummaryPutsTheNonBillableAmountsOnTheFirstLin
       placed({at(9, 9, "-----"), at(18, 11, "--------"), at(29, 9, "------"), at(38, 10, "------"),
               at(74, 11, "-----"), at(85, 9, "----"), at(94, 11, "------")})};
   std::string expected =
-      linesOf({
+      joined({
           placed({{1, "DATE: 06/15/26"},
                   {46, "MIRVALEX CLIENT BILLING SUMMARY REPORT"},
                   {124, "PAGE: 1"}}),
@@ -452,9 +442,7 @@ TEST_F(LongLedger, APageBreakInsideAClientRepeatsItsNumberAndNameAsContinued) {
   ASSERT_TRUE(text.rfind("<NORMAL>DATE: 06/15/26", 0) == 0) << text.substr(0, 40);
   size_t page2 = text.find("<FF><NORMAL>DATE: 06/15/26");
   ASSERT_NE(page2, std::string::npos);
-  std::vector<std::string> lines;
-  std::istringstream in(text.substr(page2));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::vector<std::string> lines = linesOf(text.substr(page2));
   ASSERT_GE(lines.size(), 9u);
   EXPECT_NE(lines[0].find("PAGE: 2"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[7], "      100.00M " + fixture::padded("ABLE & CO", 50) + " (CONTINUED)");
@@ -470,7 +458,7 @@ TEST_F(LongLedger, WithoutHeadingsOnlyTheClientsAndTheirEntriesArePrinted) {
                  Statement{.client = 20000, .date = "060326", .feesBilled = 400}};
   firm.write();
   runReport({.formFeed = "Y", .headings = "N", .wide = "N"});
-  std::string expected = linesOf({
+  std::string expected = joined({
       "      100.00M " + fixture::padded("ABLE", 25) + "  RE:",
       placed({{1, "06/01/26"}, at(9, 11, "1.00"), at(63, 11, "1.00"), at(75, 5, "1")}),
       placed({{42, "STMT #: 0001"}}),

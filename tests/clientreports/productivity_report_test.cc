@@ -91,7 +91,7 @@ TEST_F(ProductivityReport, FiguresRatesWorkInProcessAndAgesOfTheClientsWithActiv
   // Printer-ready: 56 lines a page, and no question about the width in this report.
   runReport({.ledger = false, .formFeed = "Y", .beginDate = "060126"});
   std::string expected =
-      linesOf({
+      joined({
           placed({{1, "DATE: 06/15/26"},
                   {23, "MIRVALEX CLIENT PRODUCTIVITY REPORT"},
                   {74, "PAGE: 1"}}),
@@ -151,8 +151,8 @@ TEST_F(ProductivityReport, OnePassForAllLeadsWithTheTimekeeperAndWithoutHeadings
   firm.fees = {{.client = 10000, .date = "060526", .amount = 10000}};
   firm.write();
   runReport({.ledger = false, .headings = "N", .timekeeperOrder = "N"});
-  EXPECT_EQ(report(), linesOf({headingOf("      100.00M", "ABLE"), amountLine("  3 CC", kZeros),
-                               nonBillableLine("", "100.00", "10"), ""}));
+  EXPECT_EQ(report(), joined({headingOf("      100.00M", "ABLE"), amountLine("  3 CC", kZeros),
+                              nonBillableLine("", "100.00", "10"), ""}));
 }
 
 }  // namespace

@@ -304,5 +304,36 @@ TEST(LastClientDeleted, LeavesBothIndexesEmptyAndTheRecordCounts) {
   expectConsistent(firm);
 }
 
+// A LedgerTail that is not the end of the client's own chain: appending after it would cut
+// records out of the chain, leave the entries out of it, or join another client's chain. The
+// write-off stops on the error screen naming the field, and the ledger is as it was.
+TEST(DamagedLedgerTail, StopsTheWriteOffBeforeTheChainIsBroken) {
+  struct Case {
+    const char* what;
+    int64_t tail;
+  };
+  // Ledger records: 2 the other client's statement, 3 and 4 BAKER's (its chain 3 -> 4).
+  const Case cases[] = {{"inside the chain", 3},
+                        {"0 while the chain has records", 0},
+                        {"another client's record", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Firm firm;
+    firm.clients = {{.number = 500, .name = "OTHER CLIENT"}, {.number = 100, .name = "BAKER LTD"}};
+    firm.ledger = {statement(500, 1, only(0, 900), only(0, 900)),
+                   statement(100, 1, only(0, 1000), only(0, 1000)),
+                   statement(100, 2, only(1, 500), only(1, 500))};
+    firm.write();
+    firm.patch("qvclient.dta", 2, 682, mbfDouble(c.tail));
+    const Bytes ledgerBefore = firm.read("qvledger.dta");
+    fixture::RecordingTerminal t;
+    answer(t, {"1", "", "", "Y", ""});  // written off; a key at the error screen
+    run(firm, t);
+    const std::string& screen = t.screensAtWait.back();
+    EXPECT_NE(screen.find("LedgerTail"), std::string::npos) << screen;
+    EXPECT_EQ(firm.read("qvledger.dta"), ledgerBefore);
+  }
+}
+
 }  // namespace
 }  // namespace mx::writeoff::testing
