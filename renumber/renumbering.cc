@@ -1,5 +1,7 @@
 #include "renumber/renumbering.h"
 
+#include <vector>
+
 #include "datafiles/client_rate.h"
 #include "datafiles/ledger.h"
 
@@ -31,30 +33,20 @@ void RewriteClientChains(RenumberFiles& files, int64_t record, double newNumber)
 }
 
 bool RenumberRateRecord(RecordFile& rates, double oldNumber, double newNumber) {
-  int64_t count = data::ReadRateCount(rates);
-  int64_t lo = 1, hi = count, found = 0;
-  auto numberAt = [&](int64_t n) { return data::ReadRateRecord(rates, n + 1).clientNumber(); };
-  for (;;) {
-    int64_t mid = (lo + hi) / 2;
-    if (mid < 1) break;
-    double number = numberAt(mid);
-    if (number > oldNumber) {
-      hi = mid - 1;
-    } else if (number < oldNumber) {
-      lo = mid + 1;
-    } else {
-      found = mid;
-      break;
+  std::vector<int64_t> found;
+  if (rates.recordCount() >= 2) {
+    data::SequentialReader reader(rates, 2, rates.recordCount());
+    while (reader.next()) {
+      if (reader.record<data::RateRecord>().clientNumber() == oldNumber)
+        found.push_back(reader.recordNumber());
     }
-    if (lo < hi) continue;
-    if (lo == hi && numberAt(lo) == oldNumber) found = lo;
-    break;
   }
-  if (found == 0) return false;
-  data::RateRecord rate = data::ReadRateRecord(rates, found + 1);
-  rate.setClientNumber(newNumber);
-  data::WriteRateRecord(rates, found + 1, rate);
-  return true;
+  for (int64_t r : found) {
+    data::RateRecord rate = data::ReadRateRecord(rates, r);
+    rate.setClientNumber(newNumber);
+    data::WriteRateRecord(rates, r, rate);
+  }
+  return !found.empty();
 }
 
 }  // namespace mx::renumber

@@ -28,8 +28,10 @@ void RenumberClient(RenumberFiles& files, int64_t record, double newNumber);
 // Writes `newNumber` into the fee, cost, allocation, ledger and bill-to records of the client's
 // chains (transferred entries keep the number of the client they left).
 void RewriteClientChains(RenumberFiles& files, int64_t record, double newNumber);
-// Binary search of the rate file for `oldNumber`; the record found gets `newNumber`. Returns
-// whether one was changed (the file is then out of order until it is reorganised).
+// Every rate record holding `oldNumber` gets `newNumber`: a pass over records 2 to the end of the
+// file, not a binary search, because the file is out of client order from the first renumbering
+// of a run until it is reorganised, a client may have two records, and the reorganisation takes
+// in the records past the header's count. Returns whether one was changed.
 bool RenumberRateRecord(data::RecordFile& rates, double oldNumber, double newNumber);
 
 }  // namespace mx::renumber
