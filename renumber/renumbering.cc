@@ -1,9 +1,12 @@
 #include "renumber/renumbering.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "datafiles/client_rate.h"
 #include "datafiles/ledger.h"
+#include "datafiles/transactions.h"
 
 namespace mx::renumber {
 
@@ -19,6 +22,13 @@ RenumberFiles::RenumberFiles(const DataFileNames& names, bool withRates)
       ledger(names.ledger, data::LedgerRecord::kRecordSize, Access::kReadWrite),
       billTo(names.billTo, data::BillToRecord::kRecordSize, Access::kReadWrite) {
   if (withRates) rates.emplace(names.clientRate, data::RateRecord::kRecordSize, Access::kReadWrite);
+  auto openArchive = [](std::optional<RecordFile>& archive, const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+      archive.emplace(path, data::ArchiveRecord::kRecordSize, Access::kReadWrite);
+  };
+  openArchive(feeArchive, names.feeArchive);
+  openArchive(costArchive, names.costArchive);
 }
 
 void RenumberClient(RenumberFiles& files, int64_t record, double newNumber) {
@@ -30,6 +40,13 @@ void RewriteClientChains(RenumberFiles& files, int64_t record, double newNumber)
   data::ClientChainFiles chains{&files.fee, &files.cost, &files.ledger, &files.allocation,
                                 &files.billTo};
   data::writeClientNumberInChains(chains, client, newNumber);
+}
+
+void RenumberArchivedEntries(RenumberFiles& files, double oldNumber, double newNumber,
+                             int decimals) {
+  for (std::optional<RecordFile>* archive : {&files.feeArchive, &files.costArchive}) {
+    if (*archive) data::renumberArchivedEntries(**archive, oldNumber, newNumber, decimals);
+  }
 }
 
 bool RenumberRateRecord(RecordFile& rates, double oldNumber, double newNumber) {

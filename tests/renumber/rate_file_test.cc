@@ -56,9 +56,10 @@ TEST_F(RenumberTest, EveryRateRecordOfEachRenumberedClientMoves) {
                 {.client = 300, .entries = {{"C", 3}}}, {.client = 400, .entries = {{"D", 4}}},
                 {.client = 500, .entries = {{"E", 5}}}, {.client = 500, .entries = {{"F", 6}}}};
   firm.write();
-  terminal().press({"N",  keys::kEnter, "3", keys::kEnter, ".5", keys::kEnter, "Y", keys::kEnter,
-                    "2",  keys::kEnter, "6", keys::kEnter, "Y",  keys::kEnter, "5", keys::kEnter,
-                    "7",  keys::kEnter, "Y", keys::kEnter, keys::kEscape});
+  terminal().press({"N", keys::kEnter, "3",          keys::kEnter, ".5", keys::kEnter,
+                    "Y", keys::kEnter, "2",          keys::kEnter, "6",  keys::kEnter,
+                    "Y", keys::kEnter, "5",          keys::kEnter, "7",  keys::kEnter,
+                    "Y", keys::kEnter, keys::kEscape});
   runProgram();
 
   data::RecordFile rates(firm.path("qvclrate.dta"), 176, data::Access::kReadOnly);
@@ -68,9 +69,9 @@ TEST_F(RenumberTest, EveryRateRecordOfEachRenumberedClientMoves) {
     data::RateRecord rate = data::ReadRateRecord(rates, r);
     got.push_back({rate.clientNumber(), rate.entryCode(1)});
   }
-  EXPECT_EQ(got, (std::vector<std::pair<double, std::string>>{
-                     {50, "C  "}, {100, "A  "}, {400, "D  "}, {600, "B  "}, {700, "E  "},
-                     {700, "F  "}}));
+  EXPECT_EQ(
+      got, (std::vector<std::pair<double, std::string>>{
+               {50, "C  "}, {100, "A  "}, {400, "D  "}, {600, "B  "}, {700, "E  "}, {700, "F  "}}));
   expectConsistent({{100, 1}, {600, 2}, {50, 3}, {400, 4}, {700, 5}});
 }
 

@@ -47,9 +47,8 @@ TEST_F(RenumberTest, ChangesTheNumberInEveryFile) {
                 {.client = 200, .entries = {{"B", 2}}},
                 {.client = 300, .entries = {{"C", 3}}},
                 {.client = 400, .entries = {{"D", 4}}}};
-  firm.feeArchive = {{.client = 200, .description = {"2.00 ARCHIVED"}},
-                     {.client = 100},
-                     {.client = 200}};
+  firm.feeArchive = {
+      {.client = 200, .description = {"2.00 ARCHIVED"}}, {.client = 100}, {.client = 200}};
   firm.costArchive = {{.client = 400}, {.client = 200}};
   firm.write();
   renumberKeys(terminal(), "2", "3.5");
@@ -76,9 +75,11 @@ TEST_F(RenumberTest, ChangesTheNumberInEveryFile) {
     for (size_t at = 77; at + 77 <= bytes.size(); at += 77) texts.push_back(bytes.substr(at, 12));
     return texts;
   };
-  EXPECT_EQ(archiveTexts("qvfarch.dta"),
-            (std::vector<std::string>{"        3.50", "D       2.00", "        1.00", "        3.50"}));
-  EXPECT_EQ(archiveTexts("qvcarch.dta"), (std::vector<std::string>{"        4.00", "        3.50"}));
+  EXPECT_EQ(
+      archiveTexts("qvfarch.dta"),
+      (std::vector<std::string>{"        3.50", "D       2.00", "        1.00", "        3.50"}));
+  EXPECT_EQ(archiveTexts("qvcarch.dta"),
+            (std::vector<std::string>{"        4.00", "        3.50"}));
   EXPECT_NE(
       terminal().rowWhenShown("NUMBER CHANGE COMPLETED", 12).find("CLIENT NUMBER CHANGE COMPLETED"),
       std::string::npos);
