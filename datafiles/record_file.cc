@@ -251,6 +251,10 @@ bool SequentialReader::next() {
 ChainGuard::ChainGuard(const RecordFile& file, std::string field, PointerHolder head)
     : file_(file), field_(std::move(field)), head_(std::move(head)), limit_(file.recordCount()) {}
 
+ChainGuard::ChainGuard(const RecordFile& file, std::string field, int64_t knownRecordCount,
+                       PointerHolder head)
+    : file_(file), field_(std::move(field)), head_(std::move(head)), limit_(knownRecordCount) {}
+
 void ChainGuard::visit(int64_t n, int64_t from) {
   if (n < 1 || n > limit_) {
     limit_ = file_.recordCount();  // the file may have grown since the walk began

@@ -368,6 +368,10 @@ void checkPointerFrom(const RecordFile& target, int64_t n, const PointerHolder& 
 class ChainGuard {
  public:
   ChainGuard(const RecordFile& file, std::string field, PointerHolder head = {});
+  // The same with the file's record count already known, for the many short walks of a long pass
+  // (a pointer beyond it still asks the file again before it fails).
+  ChainGuard(const RecordFile& file, std::string field, int64_t knownRecordCount,
+             PointerHolder head = {});
   // Checks the next record number n of the walk; `from` is the record whose field held it (0 for
   // the chain's head, which came from elsewhere).
   void visit(int64_t n, int64_t from);

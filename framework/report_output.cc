@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "framework/text.h"
 
@@ -467,7 +468,7 @@ void ReportOutput::PrintText(int column, std::string_view text) {
   if (displaying()) screenPlace(c, text);
 }
 
-void ReportOutput::PrintNumber(int column, double value, float length) {
+void ReportLines::PrintNumber(int column, double value, float length) {
   ClientKeySplit wd = splitClientKeyLength(length);
   number_.clear();
   if (appendReportNumber(number_, value, wd.digits, wd.decimals)) {
@@ -480,6 +481,19 @@ void ReportOutput::PrintNumber(int column, double value, float length) {
   EndLine();
   column -= count - wd.digits;
   PrintText(column, text);
+}
+
+ReportOutput::ChannelLayout ReportOutput::channelLayout() const {
+  return {printerReady() ? settings_.printerLeftMargin : 0, lineEnd_};
+}
+
+void ReportOutput::AppendRendered(std::string_view bytes, int lines) {
+  if (displaying() || options_.destination != 'S' || channelColumn_ != 1)
+    throw std::logic_error("rendered lines go to a report file only, at the start of a line");
+  lineCount_ += lines;
+  if (!channelOpen_) return;
+  pending_.append(bytes);
+  if (pending_.size() >= kFileBlock) drain();
 }
 
 void ReportOutput::EndLine() {

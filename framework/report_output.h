@@ -177,7 +177,22 @@ struct ReportHeading {
   std::function<void()> furtherLines;
 };
 
-class ReportOutput {
+// The primitives that place a report's text: the report output itself, and RenderedLines, which
+// composes lines ahead of it in its layout (on another thread).
+class ReportLines {
+ public:
+  virtual ~ReportLines() = default;
+  virtual void PrintText(int column, std::string_view text) = 0;
+  virtual void EndLine() = 0;
+  // `value` in the column's smallest unit (cents); `length` is width.decimals (10.2). A number
+  // too wide for its field goes on a line of its own, widened to the left.
+  void PrintNumber(int column, double value, float length);
+
+ private:
+  std::string number_;  // PrintNumber's text, reused
+};
+
+class ReportOutput : public ReportLines {
  public:
   ReportOutput(Shell& shell, const ReportProfile& profile);
   ~ReportOutput();
@@ -213,10 +228,18 @@ class ReportOutput {
   // FinishReport sends no second form feed for this one.
   void EndPass();
 
-  void PrintText(int column, std::string_view text);
-  // `value` in the column's smallest unit (cents); `length` is width.decimals (10.2).
-  void PrintNumber(int column, double value, float length);
-  void EndLine();
+  void PrintText(int column, std::string_view text) override;
+  void EndLine() override;
+  // How the channel lays out its lines (what RenderedLines needs to compose them the same way).
+  struct ChannelLayout {
+    int leftMargin = 0;
+    std::string_view lineEnd = "\n";
+  };
+  ChannelLayout channelLayout() const;
+  // Lines composed ahead by RenderedLines in channelLayout(), appended to a report file that is
+  // not shown on the screen (destination S, display N), at the start of a line; they count as
+  // `lines` lines of the page.
+  void AppendRendered(std::string_view bytes, int lines);
   void SendControl(std::string_view text);
   void NewPage();
   // Looks for KeyEscape typed during the report: it pauses, and a second Escape sets escaped().
@@ -300,7 +323,6 @@ class ReportOutput {
   int channelColumn_ = 1;
   int screenColumn_ = 1;
   OpenFileRegistration registration_;
-  std::string number_;  // PrintNumber's text, reused
 };
 
 }  // namespace mx

@@ -1,36 +1,23 @@
 #include "translist/list_report.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <optional>
+#include <thread>
 
 #include "datafiles/client.h"
 #include "datafiles/code_tables.h"
 #include "datafiles/transactions.h"
+#include "framework/ordered_workers.h"
+#include "framework/rendered_lines.h"
 #include "framework/text.h"
-#include "translist/report_line.h"
+#include "translist/list_printer.h"
 #include "translist/translist.h"
 
 namespace mx::translist {
 
 namespace {
-
-// The separator over a figure: as many characters as the figure in hundredths has with its sign
-// position, at least 4.
-// The separator is a view of `buffer` (at least 41 bytes).
-std::string_view separatorFor(double hundredths, char c, char* buffer) {
-  double rounded = std::floor(hundredths + 0.5);
-  double magnitude = std::fabs(rounded);
-  size_t digits = 1;
-  for (double limit = 10; magnitude >= limit && digits < 40; limit *= 10) ++digits;
-  size_t length = std::max<size_t>(digits + 1, 4);
-  std::memset(buffer, c, length);
-  return std::string_view(buffer, length);
-}
 
 // Reads the lines of description chains through a window of consecutive records: chains that
 // lie in entry order, as the entry programs append them, cost one block read per window instead
@@ -104,82 +91,6 @@ class DescriptionReader {
   int64_t windowRecords_ = 0;
 };
 
-// The payload an entry carries through the sort: its record bytes, then a flag (0: print the
-// standard description of its transaction code, 1: the lines follow), the number of lines (4
-// bytes, low byte first) and each line as its length (one byte; a line has at most 50
-// characters) and text.
-constexpr char kStandardDescription = 0;
-constexpr char kOwnLines = 1;
-constexpr size_t kLineCountBytes = 4;
-
-void putLineCount(std::string& payload, size_t at, uint32_t count) {
-  for (size_t i = 0; i < kLineCountBytes; ++i)
-    payload[at + i] = static_cast<char>(count >> (8 * i));
-}
-
-struct DecodedPayload {
-  std::string_view record;
-  bool standard = false;
-  std::vector<std::string_view> lines;
-};
-
-void decodePayload(std::string_view payload, size_t recordSize, DecodedPayload& out,
-                   const std::string& path) {
-  out.lines.clear();
-  size_t at = recordSize + 1 + kLineCountBytes;
-  if (payload.size() < at)
-    throw Failure(kBadRecordNumber, path, "damaged data: sort work record payload");
-  out.record = payload.substr(0, recordSize);
-  out.standard = payload[recordSize] == kStandardDescription;
-  uint32_t count = 0;
-  for (size_t i = kLineCountBytes; i-- > 0;)
-    count = count << 8 | static_cast<uint8_t>(payload[recordSize + 1 + i]);
-  for (uint32_t i = 0; i < count; ++i) {
-    size_t length = at < payload.size() ? static_cast<uint8_t>(payload[at]) : 0;
-    if (at >= payload.size() || at + 1 + length > payload.size())
-      throw Failure(kBadRecordNumber, path, "damaged data: sort work record payload");
-    out.lines.push_back(payload.substr(at + 1, length));
-    at += 1 + length;
-  }
-}
-
-// The eight accumulators and the payments of one level.
-struct Totals {
-  double billableAmount = 0, billableHours = 0;
-  double nonBillableAmount = 0, nonBillableHours = 0;
-  double progressBillableAmount = 0, progressBillableHours = 0;
-  double progressNonBillableAmount = 0, progressNonBillableHours = 0;
-  double payments = 0;
-
-  double hoursSum() const {
-    return billableHours + nonBillableHours + progressBillableHours + progressNonBillableHours;
-  }
-  double amountSum() const {
-    return billableAmount + nonBillableAmount + progressBillableAmount + progressNonBillableAmount;
-  }
-  void addInto(Totals& t) const {
-    t.billableAmount += billableAmount;
-    t.billableHours += billableHours;
-    t.nonBillableAmount += nonBillableAmount;
-    t.nonBillableHours += nonBillableHours;
-    t.progressBillableAmount += progressBillableAmount;
-    t.progressBillableHours += progressBillableHours;
-    t.progressNonBillableAmount += progressNonBillableAmount;
-    t.progressNonBillableHours += progressNonBillableHours;
-    t.payments += payments;
-  }
-};
-
-// What the total labels show, kept from the last entry taken (formatted when a block closes).
-struct LabelValues {
-  std::string client;  // 12 characters
-  double clientNumber = -1;
-  char date[6] = {' ', ' ', ' ', ' ', ' ', ' '};  // MMDDYY
-  int64_t code = 0;
-  int64_t timekeeper = 0;
-  int64_t category = 0;
-};
-
 // Text placed at a 1-based column of a line being built (the line is extended with blanks).
 void placeAt(std::string& line, int column, std::string_view text) {
   size_t at = static_cast<size_t>(column < 1 ? 1 : column) - 1;
@@ -187,9 +98,9 @@ void placeAt(std::string& line, int column, std::string_view text) {
   line.replace(at, text.size(), text);
 }
 
-class ListRun {
+class ListRun : public ListLookups, private ListTarget {
  public:
-  ListRun(Shell& shell, ReportOutput& output, const ListOptions& options, SortShape sortShape)
+  ListRun(Shell& shell, ReportOutput& output, const ListOptions& options, const Tuning& tuning)
       : shell_(shell),
         screen_(shell.screen()),
         settings_(shell.settings()),
@@ -199,9 +110,9 @@ class ListRun {
         o_(options),
         decimals_(shell.constants().clientKeyDecimals),
         selection_(options),
+        tuning_(tuning),
         sort_(files_.sortWork, trap_, location::kWriteSortRun, location::kReadSortRun,
-              VariablePayloads(sortShape)),
-        line_(output) {}
+              VariablePayloads(tuning.sort)) {}
 
   ListRunResult Run() {
     out_.SetHeading(listTitle(o_), slashedDate(settings_.todayDate), o_.wide == 'Y' ? 132 : 79);
@@ -277,7 +188,6 @@ class ListRun {
 
   // ---- Selection pass ----
 
-
   bool WantLines() const { return o_.detail() && o_.printDescriptions == 'Y'; }
 
   void TakePendingArchive() {
@@ -310,19 +220,25 @@ class ListRun {
         } else {
           data::checkCostFigures(reader.data(), wip_.path(), reader.recordNumber());
         }
-        // The tests run on the record's bytes; only a selected entry is decoded.
-        ListEntry e;
+        // The tests and the keys read the fields where they lie; a field is decoded only when
+        // the tests before it passed.
+        SortEntry key;
+        int64_t firstLine;
         if (o_.fee()) {
           data::FeeEntry f = reader.record<data::FeeEntry>();
-          if (!selection_.Wip(WipRecordFields<data::FeeEntry>{f})) continue;
-          e = toListEntry(f, false);
+          WipRecordFields<data::FeeEntry> fields{f};
+          if (!selection_.Wip(fields)) continue;
+          key = sortEntryOf(fields, o_, kWipFile, reader.recordNumber());
+          firstLine = f.firstDescriptionLine();
         } else {
           data::CostEntry c = reader.record<data::CostEntry>();
-          if (!selection_.Wip(WipRecordFields<data::CostEntry>{c})) continue;
-          e = toListEntry(c, false);
+          WipRecordFields<data::CostEntry> fields{c};
+          if (!selection_.Wip(fields)) continue;
+          key = sortEntryOf(fields, o_, kWipFile, reader.recordNumber());
+          firstLine = c.firstDescriptionLine();
         }
         payload_.assign(reinterpret_cast<const char*>(reader.data()), wip_.recordSize());
-        if (WantLines() && e.firstDescriptionLine == 0) {
+        if (WantLines() && firstLine == 0) {
           payload_ += kStandardDescription;
           payload_.append(kLineCountBytes, '\0');
         } else {
@@ -332,13 +248,12 @@ class ListRun {
           uint32_t lines = 0;
           if (WantLines()) {
             trap_.at(location::kReadDescription);
-            descriptionReader_->AppendChain(e.firstDescriptionLine, reader.recordNumber(), payload_,
-                                            lines);
+            descriptionReader_->AppendChain(firstLine, reader.recordNumber(), payload_, lines);
             trap_.at(location::kSelectWip);
           }
           putLineCount(payload_, countAt, lines);
         }
-        Take(sortEntryOf(e, o_, kWipFile, reader.recordNumber()), payload_);
+        Take(key, payload_);
       }
     }
     if (o_.readsArchive() && archiveCount_ > 0 && !out_.escaped()) {
@@ -376,19 +291,8 @@ class ListRun {
     progress_.Clear();
   }
 
-  ListEntry ArchiveEntry(const data::ArchiveRecord& record, bool statementDate) {
-    ListEntry e;
-    if (o_.fee()) {
-      data::FeeEntry f = data::FeeEntry::blank();
-      data::archiveToEntry(record, statementDate, decimals_, f);
-      e = toListEntry(f);
-    } else {
-      data::CostEntry c = data::CostEntry::blank();
-      data::archiveToEntry(record, statementDate, decimals_, c);
-      e = toListEntry(c);
-    }
-    e.archived = true;
-    return e;
+  ListEntry ArchiveEntry(const data::ArchiveRecord& record, bool statementDate) const {
+    return archiveListEntry(record, o_, statementDate, decimals_);
   }
 
   // ---- Merge and print pass ----
@@ -455,123 +359,261 @@ class ListRun {
     }
   }
 
-  // A new page when the line count exceeds the page length; false after Escape.
-  bool PageCheck() {
-    if (out_.pageNumber() == 0 || out_.lineCount() > LinesPerPage()) NewPage();
+  // ---- The list printed as it goes (ListTarget) ----
+
+  ReportLines& lines() override { return out_; }
+  bool Page(PageRule rule) override {
+    if (PageDue(rule)) NewPage();
     return !out_.escaped();
+  }
+  bool Poll() override {
+    out_.PollInterrupt();
+    return !out_.escaped();
+  }
+  bool PageDue(PageRule rule) const {
+    if (rule == kWhenFull) return out_.pageNumber() == 0 || out_.lineCount() > LinesPerPage();
+    return LinesPerPage() - out_.lineCount() < 6;
+  }
+
+  ListPrintSettings PrintSettings() const {
+    return {o_,          settings_, decimals_, Headings(), wip_.isOpen() ? wip_.recordSize() : 0,
+            sort_.path()};
+  }
+
+  // Where the merged stream closes blocks: the levels closed before an entry (0, 1 or 2).
+  struct KeyBreaks {
+    bool first = true;
+    double key1 = 0;
+    int64_t secondary = 0;
+    int Before(const SortEntry& key, const SortKey2Parts& parts) {
+      int closes = 0;
+      if (first) {
+        first = false;
+      } else if (key.key1 != key1) {
+        closes = 2;
+      } else if (parts.secondary != secondary) {
+        closes = 1;
+      }
+      if (closes != 1) key1 = key.key1;
+      secondary = parts.secondary;
+      return closes;
+    }
+  };
+
+  // Pages formatted on worker threads when the list goes to a file and nowhere else: the
+  // lookups of transferred entries and client names read files through the error trap, which
+  // only this thread may do.
+  int PrintThreads() const {
+    if (out_.options().destination != 'S' || out_.displaying() || o_.transferred() ||
+        o_.printClientName == 'Y')
+      return 0;
+    if (tuning_.printThreads >= 0) return tuning_.printThreads;
+    unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::min(cores > 1 ? cores - 1 : 0, 3u));
   }
 
   void Print() {
+    int threads = PrintThreads();
+    if (threads > 0) {
+      PrintAhead(threads);
+    } else {
+      PrintAsItGoes();
+    }
+  }
+
+  void PrintAsItGoes() {
+    ListPrinter printer(PrintSettings(), *this, this);
     ListSortKeys::Key sorted;
     std::string_view payload;
-    bool first = true;
-    double k1 = 0;
-    int64_t s = 0;
+    KeyBreaks breaks;
     while (sort_.Next(sorted, payload)) {
       SortEntry key = ListSortKeys::EntryOf(sorted);
       out_.PollInterrupt();
       if (out_.escaped()) return;
       SortKey2Parts parts = splitSortKey2(key.key2);
-      if (first) {
-        k1 = key.key1;
-        s = parts.secondary;
-        first = false;
-      } else if (key.key1 != k1) {
-        if (!CloseLevel(1) || !CloseLevel(2)) return;
-        k1 = key.key1;
-        s = parts.secondary;
-      } else if (parts.secondary != s) {
-        if (!CloseLevel(1)) return;
-        s = parts.secondary;
-      }
-      if (!PageCheck()) return;
-      PrintEntry(parts.file, parts.record, payload);
-      if (out_.escaped()) return;
+      int closes = breaks.Before(key, parts);
+      for (int level = 1; level <= closes; ++level)
+        if (!printer.Close(level)) return;
+      if (!printer.Entry(parts.file, parts.record, payload)) return;
     }
-    if (!CloseLevel(1) || !CloseLevel(2)) return;
-    CloseLevel(3);
+    if (!printer.Close(1) || !printer.Close(2)) return;
+    printer.Close(3);
   }
 
-  // ---- One entry ----
+  // ---- Pages formatted ahead ----
 
-  // `record`: the entry's record number in its file.
-  void PrintEntry(int file, int64_t record, std::string_view payload) {
-    ListEntry e;
-    const char* labelDate;
-    bool archived = file == kArchiveFile;
-    decodePayload(payload, archived ? 77 : wip_.recordSize(), decoded_, sort_.path());
-    const char* raw = decoded_.record.data();
-    if (archived) {
-      data::ArchiveRecord a;
-      std::memcpy(a.mutableData(), raw, 77);
-      e = ArchiveEntry(a, false);
-      labelDate = e.date;
-      if (o_.statementDates()) {
-        statementEntry_ = ArchiveEntry(a, true);
-        labelDate = statementEntry_.date;
+  // A run of the merged stream for one worker: its entries (payloads copied) and the block
+  // closes between them.
+  struct ChunkItem {
+    int level;  // 0: an entry; 1 or 2: the close of that level
+    int file;
+    int64_t record;
+    size_t offset;  // of the payload in `payloads`
+    size_t length;
+    const std::vector<std::string>* standard;
+  };
+  struct Chunk {
+    std::string payloads;
+    std::vector<ChunkItem> items;
+    size_t entries = 0;
+  };
+  // A worker's slot: the chunk, the accumulators open when it starts, and what it printed. Its
+  // buffers are reused from chunk to chunk.
+  struct Slot {
+    explicit Slot(ReportOutput::ChannelLayout layout) : lines(layout) {}
+    Chunk chunk;
+    Totals level1In, level2In;
+    RenderedLines lines;
+    std::vector<Totals> closedTotals;  // level 2, in order, for the grand totals
+    Totals level1, level2;             // the accumulators after the last item
+  };
+
+  // A job of a worker thread: the chunk printed into rendered lines, each page rule a checkpoint.
+  static void FormatChunk(const ListPrintSettings& settings, Slot& slot) {
+    struct Ahead : ListTarget {
+      explicit Ahead(RenderedLines& l) : rendered(l) {}
+      ReportLines& lines() override { return rendered; }
+      bool Page(PageRule rule) override {
+        rendered.Checkpoint(rule);
+        return true;
       }
-    } else if (o_.fee()) {
-      data::FeeEntry f;
-      std::memcpy(f.mutableData(), raw, 74);
-      e = toListEntry(f);
-      labelDate = e.date;
-    } else {
-      data::CostEntry c;
-      std::memcpy(c.mutableData(), raw, 65);
-      e = toListEntry(c);
-      labelDate = e.date;
-    }
-    if (decoded_.standard) {
-      const std::vector<std::string>& standard = Standard(e.transactionCode);
-      decoded_.lines.assign(standard.begin(), standard.end());
-    }
-    Add(e);
-    if (o_.transferred()) {
-      labels_.client = NewClientText(e, record);
-      labels_.clientNumber = -1;
-    } else if (e.clientNumber != labels_.clientNumber) {
-      labels_.client = data::formatClientNumber(e.clientNumber, decimals_);
-      labels_.clientNumber = e.clientNumber;
-    }
-    std::memcpy(labels_.date, labelDate, 6);
-    labels_.code = e.transactionCode;
-    labels_.timekeeper = e.timekeeper;
-    labels_.category = e.category;
-    if (o_.detail()) PrintDetail(e, record, decoded_.lines);
-  }
-
-  void Add(const ListEntry& e) {
-    Totals& t = levels_[1];
-    bool fee = o_.fee();
-    if (!fee && (e.entryType == '1' || e.entryType == '2' || e.entryType == '3')) {
-      t.payments += e.amount;
-      return;
-    }
-    int64_t code = e.billingCodeProper();
-    bool nonBillable = code == 1 || code == 2;
-    double hours = fee ? e.hours : 0;
-    if (e.entryType == '6') {
-      if (nonBillable) {
-        t.progressNonBillableAmount += e.amount;
-        t.progressNonBillableHours += hours;
+      bool Poll() override { return true; }
+      RenderedLines& rendered;
+    };
+    slot.lines.Clear();
+    slot.closedTotals.clear();
+    Ahead target(slot.lines);
+    ListPrinter printer(settings, target, nullptr);
+    printer.level(1) = slot.level1In;
+    printer.level(2) = slot.level2In;
+    printer.setClosedTotals(&slot.closedTotals);
+    const Chunk& chunk = slot.chunk;
+    for (const ChunkItem& item : chunk.items) {
+      if (item.level == 0) {
+        printer.Entry(item.file, item.record,
+                      std::string_view(chunk.payloads).substr(item.offset, item.length),
+                      item.standard);
       } else {
-        t.progressBillableAmount += e.amount;
-        t.progressBillableHours += hours;
+        printer.Close(item.level);
       }
-    } else if (nonBillable) {
-      t.nonBillableAmount += e.amount;
-      t.nonBillableHours += hours;
-    } else {
-      t.billableAmount += e.amount;
-      t.billableHours += hours;
     }
+    slot.lines.Finish();
+    slot.level1 = printer.level(1);
+    slot.level2 = printer.level(2);
   }
 
-  // The client number of the client master record the transferred entry went to.
-  std::string NewClientText(const ListEntry& e, int64_t entry) {
+  // Appends a worker's lines to the report in order, starting the pages the rules ask for;
+  // false after Escape.
+  bool Append(Slot& slot, Totals& grand) {
+    for (const RenderedLines::Segment& segment : slot.lines.Finished()) {
+      if (segment.rule != 0) {
+        out_.PollInterrupt();
+        if (out_.escaped()) return false;
+        if (PageDue(static_cast<PageRule>(segment.rule))) {
+          NewPage();
+          if (out_.escaped()) return false;
+        }
+      }
+      out_.AppendRendered(slot.lines.bytes(segment), segment.lines);
+    }
+    for (const Totals& t : slot.closedTotals) t.addInto(grand);
+    return true;
+  }
+
+  // The merged stream cut into chunks that worker threads print while this thread merges and
+  // appends their lines in order. A chunk starts at a change of the primary key where it can, so
+  // that its blocks need nothing from the chunks before it; a chunk that starts inside a block
+  // (a primary group far longer than a chunk) takes the accumulators the chunk before it ended
+  // with, once that one is done. The grand totals add the closed totals in the list's order.
+  void PrintAhead(int threads) {
+    const ListPrintSettings settings = PrintSettings();
+    const size_t target = std::max<size_t>(tuning_.printChunkEntries, 1);
+    std::vector<Slot> slots(static_cast<size_t>(threads) + 2, Slot(out_.channelLayout()));
+    OrderedWorkers workers(threads, slots.size(),
+                           [&](size_t slot) { FormatChunk(settings, slots[slot]); });
+    Totals grand, level1, level2;
+    auto takeOldest = [&] {
+      Slot& done = slots[workers.Take()];  // a worker's failure is raised here
+      level1 = done.level1;
+      level2 = done.level2;
+      return Append(done, grand);
+    };
+    Slot* filling = nullptr;
+    // The next chunk, with `openLevels` blocks open at its start (0, 1: level 2, 2: both).
+    auto begin = [&](int openLevels) {
+      if (openLevels > 0) {
+        while (!workers.empty())
+          if (!takeOldest()) return false;
+      } else if (workers.full() && !takeOldest()) {
+        return false;
+      }
+      filling = &slots[workers.next()];
+      filling->chunk.payloads.clear();
+      filling->chunk.items.clear();
+      filling->chunk.entries = 0;
+      filling->level1In = openLevels >= 2 ? level1 : Totals{};
+      filling->level2In = openLevels >= 1 ? level2 : Totals{};
+      return true;
+    };
+
+    if (!begin(0)) return;
+    ListSortKeys::Key sorted;
+    std::string_view payload;
+    KeyBreaks breaks;
+    while (sort_.Next(sorted, payload)) {
+      SortEntry key = ListSortKeys::EntryOf(sorted);
+      SortKey2Parts parts = splitSortKey2(key.key2);
+      Chunk& chunk = filling->chunk;
+      int closes = breaks.Before(key, parts);
+      for (int level = 1; level <= closes; ++level)
+        chunk.items.push_back({level, 0, 0, 0, 0, nullptr});
+      // Where a new chunk may start: at a primary change, or inside a long primary group at a
+      // secondary change, or anywhere once the chunk is far too long.
+      size_t n = chunk.entries;
+      if ((closes == 2 && n >= target) || (closes == 1 && n >= 4 * target) || n >= 8 * target) {
+        workers.Start();
+        if (!begin(2 - closes)) return;
+      }
+      Chunk& into = filling->chunk;
+      ChunkItem item{0, parts.file, parts.record, into.payloads.size(), payload.size(), nullptr};
+      if (parts.file == kWipFile && payload.size() > wip_.recordSize() &&
+          payload[wip_.recordSize()] == kStandardDescription)
+        item.standard = &Standard(WipTransactionCode(payload));
+      into.payloads.append(payload);
+      into.items.push_back(item);
+      ++into.entries;
+    }
+    filling->chunk.items.push_back({1, 0, 0, 0, 0, nullptr});
+    filling->chunk.items.push_back({2, 0, 0, 0, 0, nullptr});
+    workers.Start();
+    while (!workers.empty())
+      if (!takeOldest()) return;
+    ListPrinter printer(settings, *this, this);
+    printer.level(3) = grand;
+    printer.Close(3);
+  }
+
+  int64_t WipTransactionCode(std::string_view payload) const {
+    if (o_.fee()) {
+      data::FeeEntry f;
+      std::memcpy(f.mutableData(), payload.data(), data::FeeEntry::kRecordSize);
+      return f.transactionCode();
+    }
+    data::CostEntry c;
+    std::memcpy(c.mutableData(), payload.data(), data::CostEntry::kRecordSize);
+    return c.transactionCode();
+  }
+
+  // ---- Lookups ----
+
+  std::string NewClientText(const ListEntry& e, int64_t entry) override {
     if (e.clientRecordNumber == 0) return data::formatClientNumber(e.clientNumber, decimals_);
     const data::ClientRecord& client = Client(e.clientRecordNumber, entry);
     return data::formatClientNumber(client.clientNumber(), decimals_);
+  }
+
+  std::string ClientName(const ListEntry& e, int64_t entry) override {
+    return Client(e.clientRecordNumber, entry).clientName();
   }
 
   // The client master record that WIP entry `entry` names in its ClientRecordNumber.
@@ -587,7 +629,7 @@ class ListRun {
   }
 
   // Standard descriptions are few (one per transaction code): each is read once.
-  const std::vector<std::string>& Standard(int64_t code) {
+  const std::vector<std::string>& Standard(int64_t code) override {
     auto found = standard_.find(code);
     if (found != standard_.end()) return found->second;
     std::vector<std::string> lines;
@@ -600,222 +642,6 @@ class ListRun {
     return standard_.emplace(code, std::move(lines)).first->second;
   }
 
-  static char Blank(char c, char blankWhen) { return c == blankWhen ? ' ' : c; }
-
-  // `value` right-aligned in `width` (at most 8), filled with `fill`, in `buffer` (32 bytes);
-  // longer values keep all their digits.
-  static std::string_view Digits(int64_t value, int width, char fill, char* buffer) {
-    char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    size_t length = static_cast<size_t>(end - digits);
-    size_t w = std::max(length, static_cast<size_t>(std::min(width, 8)));
-    std::memset(buffer, fill, w - length);
-    std::memcpy(buffer + (w - length), digits, length);
-    return std::string_view(buffer, w);
-  }
-
-  void PrintDetail(const ListEntry& e, int64_t record, const std::vector<std::string_view>& lines) {
-    ReportLine& line = line_;
-    line.Text(1, labels_.client);
-    char date[8] = {e.date[0], e.date[1], '/', e.date[2], e.date[3], '/', e.date[4], e.date[5]};
-    line.Text(14, std::string_view(date, 8));
-    char buffer[32];
-    if (o_.fee()) {
-      // Timekeeper as 3 digits, category right-aligned in 4.
-      std::string_view keeper = Digits(e.timekeeper, 3, '0', buffer);
-      char both[32];
-      size_t used = std::min<size_t>(keeper.size(), 20);
-      std::memcpy(both, keeper.data(), used);
-      std::string_view category = Digits(e.category, 4, ' ', buffer);
-      size_t more = std::min<size_t>(category.size(), 32 - used);
-      std::memcpy(both + used, category.data(), more);
-      line.Text(24, std::string_view(both, used + more));
-    } else {
-      line.Text(27, std::string_view(&e.costKind, 1));
-    }
-    int64_t code = e.billingCodeProper();
-    char flags[10] = {Blank(e.sourceCode, 'B'),
-                      ' ',
-                      ' ',
-                      e.holdStatus,
-                      ' ',
-                      Blank(e.taxCode, '0'),
-                      ' ',
-                      code == 0 ? ' ' : static_cast<char>('0' + code % 10),
-                      ' ',
-                      Blank(e.rateCode, '0')};
-    line.Text(33, std::string_view(flags, 10));
-    line.Text(44, Digits(e.transactionCode, 4, ' ', buffer));
-    if (o_.fee()) {
-      line.Number(48, e.hourlyRate, 8, 2);
-      line.Number(56, e.hours, 12, 2);
-    } else {
-      line.Text(51, std::string_view(e.statementNumber, 4));
-    }
-    line.Number(68, e.amount, 12, 2);
-    line.Flush();
-
-    // The lines after the entry: its description (and the client's name) and, for a transferred
-    // entry, its own client number marked " OLD".
-    bool wide = o_.wide == 'Y';
-    int d = wide ? 78 : 0;
-    std::vector<Item>& items = items_;
-    items.clear();
-    for (std::string_view line : lines) items.push_back({d + 3, line});
-    if (o_.printClientName == 'Y' && e.clientRecordNumber != 0) {
-      clientName_ = Client(e.clientRecordNumber, record).clientName();
-      items.push_back({d + 5, clientName_});
-    }
-    std::string old = o_.transferred()
-                          ? data::formatClientNumber(e.clientNumber, decimals_) + " OLD"
-                          : std::string();
-
-    if (!wide) {
-      out_.EndLine();
-      if (!old.empty()) {
-        out_.PrintText(1, old);
-        out_.EndLine();
-      }
-      for (const Item& item : items) {
-        if (!PageCheck()) return;
-        out_.PrintText(item.column, item.text);
-        out_.EndLine();
-      }
-      return;
-    }
-    // 132 columns: the first item continues the entry line, the " OLD" text starts the second
-    // line and the second item shares it.
-    bool lineOpen = true;
-    for (const Item& item : items) {
-      if (!lineOpen) {
-        if (!PageCheck()) return;
-        if (!old.empty()) {
-          out_.PrintText(1, old);
-          old.clear();
-        }
-      }
-      out_.PrintText(item.column, item.text);
-      out_.EndLine();
-      lineOpen = false;
-    }
-    if (lineOpen) out_.EndLine();
-    if (!old.empty()) {
-      if (!PageCheck()) return;
-      out_.PrintText(1, old);
-      out_.EndLine();
-    }
-  }
-
-  // ---- Total blocks ----
-
-  // The label of a total block: `lead` ("SUBTOTAL " or "TOTAL ") and the key's own words.
-  std::string_view BlockLabel(std::string_view lead, int key) {
-    std::string& l = label_;
-    l.assign(lead);
-    char buffer[32];
-    switch (key) {
-      case 1:
-        l += "FOR ";
-        l += settings_.clientNoun;
-        l += " # ";
-        l += labels_.client;
-        break;
-      case 2:
-        l += "FOR ";
-        l.append(slashedDate(std::string_view(labels_.date, 6)));
-        if (o_.statementDates()) l += " STMT DATE";
-        break;
-      case 3:
-        l += "FOR TCODE # ";
-        l += Digits(labels_.code, 3, ' ', buffer);
-        break;
-      case 4:
-        l += "FOR ";
-        l += settings_.timekeeperNoun;
-        l += " # ";
-        l += Digits(labels_.timekeeper, 3, '0', buffer);
-        break;
-      default:
-        l += "FOR CATEGORY # ";
-        l += Digits(labels_.category, 3, ' ', buffer);
-        break;
-    }
-    return l;
-  }
-
-  // A figure line: its label, the hours (fee lists) and the amount; `line` may already hold the
-  // block's label.
-  void FigureLine(int column, std::string_view label, double hours, double amount) {
-    line_.Text(column, label);
-    if (o_.fee()) line_.Number(56, hours, 12, 2);
-    line_.Number(68, amount, 12, 2);
-    line_.Flush();
-    out_.EndLine();
-  }
-
-  // Closes the block of level 1 (subtotal), 2 (total) or 3 (grand total); false after Escape.
-  bool CloseLevel(int level) {
-    out_.PollInterrupt();
-    if (out_.escaped()) return false;
-    Totals& t = levels_[level];
-    bool detail = o_.detail();
-    bool same = o_.secondaryIsPrimary();
-    bool silent = (level == 1 && same) || (!Headings() && (detail || level > 1));
-    if (!silent) {
-      bool separator = !(!Headings() || (!detail && level == 1) || (!detail && level == 2 && same));
-      if (separator) {
-        if (out_.lineCount() > LinesPerPage()) {
-          NewPage();
-          if (out_.escaped()) return false;
-        }
-        char c = level == 1 ? '-' : '=';
-        char buffer[48];
-        if (o_.fee()) {
-          std::string_view hours = separatorFor(t.hoursSum(), c, buffer);
-          line_.Text(68 - static_cast<int>(hours.size()), hours);
-        }
-        std::string_view amounts = separatorFor(t.amountSum(), c, buffer);
-        line_.Text(80 - static_cast<int>(amounts.size()), amounts);
-        line_.Flush();
-        out_.EndLine();
-      }
-      if (LinesPerPage() - out_.lineCount() < 6) {
-        NewPage();
-        if (out_.escaped()) return false;
-      }
-      if (level == 3) {
-        line_.Text(6, "GRAND TOTALS");
-      } else if (level == 2) {
-        line_.Text(6, BlockLabel("TOTAL ", o_.primaryOrder));
-      } else {
-        line_.Text(11, BlockLabel("SUBTOTAL ", o_.secondaryOrder + 1));
-      }
-      bool fee = o_.fee();
-      FigureLine(46, "BILLABLE", t.billableHours, t.billableAmount);
-      if (t.nonBillableAmount != 0 || (fee && t.nonBillableHours != 0))
-        FigureLine(42, "NON-BILLABLE", t.nonBillableHours, t.nonBillableAmount);
-      if (Headings() && (t.billableAmount != 0 || (fee && t.billableHours != 0)))
-        FigureLine(49, "TOTAL", t.billableHours + t.nonBillableHours,
-                   t.billableAmount + t.nonBillableAmount);
-      if (t.progressBillableHours != 0 || t.progressBillableAmount != 0)
-        FigureLine(37, "PROGRESS BILLABLE", t.progressBillableHours, t.progressBillableAmount);
-      if (t.progressNonBillableHours != 0 || t.progressNonBillableAmount != 0)
-        FigureLine(33, "PROGRESS NON-BILLABLE", t.progressNonBillableHours,
-                   t.progressNonBillableAmount);
-      if (!fee && t.payments != 0) {
-        line_.Text(46, "PAYMENTS");
-        line_.Number(68, t.payments, 12, 2);
-        line_.Flush();
-        out_.EndLine();
-      }
-      out_.EndLine();
-      if (detail || level > 1) out_.EndLine();
-    }
-    if (level <= 2) t.addInto(levels_[level + 1]);
-    t = Totals{};
-    return true;
-  }
-
   Shell& shell_;
   Screen& screen_;
   ScanProgress progress_{screen_};
@@ -826,33 +652,22 @@ class ListRun {
   const ListOptions& o_;
   int decimals_;
   EntrySelection selection_;
+  const Tuning& tuning_;
   ExternalSort<ListSortKeys> sort_;
   ListRunResult result_;
 
   int64_t wipCount_ = 0;
   int64_t archiveCount_ = 0;
   data::RecordFile wip_, archive_, descriptions_, codes_, codeDescriptions_, master_;
+  // Map nodes stay where they are: worker threads read the lines of those already found.
   std::map<int64_t, std::vector<std::string>> standard_;
   std::unique_ptr<DescriptionReader> descriptionReader_;
   std::string payload_;
   bool pendingArchive_ = false;
   SortEntry pendingKey_;
   uint32_t archiveLines_ = 0;
-  DecodedPayload decoded_;
-  double labelNumber_ = 0;
-  struct Item {
-    int column;
-    std::string_view text;
-  };
-  std::vector<Item> items_;
-  std::string clientName_;
   int64_t clientRecord_ = 0;
   data::ClientRecord client_;
-  Totals levels_[4];
-  LabelValues labels_;
-  ListEntry statementEntry_;
-  ReportLine line_;
-  std::string label_;
   std::string range_;
   int rangeColumn_ = 1;
   std::string columnHeadings_[3];
@@ -862,8 +677,8 @@ class ListRun {
 }  // namespace
 
 ListRunResult RunTransactionList(Shell& shell, ReportOutput& output, const ListOptions& options,
-                                 const SortShape& sortShape) {
-  return ListRun(shell, output, options, sortShape).Run();
+                                 const Tuning& tuning) {
+  return ListRun(shell, output, options, tuning).Run();
 }
 
 }  // namespace mx::translist

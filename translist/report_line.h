@@ -20,7 +20,7 @@ using mx::appendReportNumber;
 
 class ReportLine {
  public:
-  explicit ReportLine(ReportOutput& out) : out_(out) {}
+  explicit ReportLine(ReportLines& out) : out_(out) {}
 
   void Text(int column, std::string_view text);
   void Number(int column, double value, int width, int decimals);
@@ -32,7 +32,7 @@ class ReportLine {
   // `count` characters of the buffer from `at`, blanks until written.
   char* Room(size_t at, size_t count);
 
-  ReportOutput& out_;
+  ReportLines& out_;
   // The composed characters from column 1 are the first size_ characters; the buffer beyond
   // them is kept blank, so that a gap costs nothing.
   std::string line_ = std::string(256, ' ');

@@ -23,7 +23,7 @@ void RunLists(Shell& shell, const Tuning& tuning) {
                                            shell.constants().clientKeyDecimals);
   for (;;) {
     if (AskListOptions(shell, output, options) == DialogOutcome::kMenu) return;
-    RunTransactionList(shell, output, options, tuning.sort);
+    RunTransactionList(shell, output, options, tuning);
     if (!AskAnother(shell, 2000, "LIST")) return;
   }
 }

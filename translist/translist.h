@@ -3,16 +3,10 @@
 // and StartProgram then returns to the menu program.
 #pragma once
 
-#include "framework/external_sort.h"
 #include "framework/shell.h"
+#include "translist/list_report.h"
 
 namespace mx::translist {
-
-// Knobs that change only speed and memory, never the output (tests use small runs).
-struct Tuning {
-  // The list's sort: large runs, each record carrying the entry's payload.
-  SortShape sort{.runLength = 65536, .payloadBytes = kVariablePayload};
-};
 
 void run(Shell& shell, const Tuning& tuning);
 inline void run(Shell& shell) { run(shell, Tuning{}); }

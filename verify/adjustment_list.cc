@@ -7,6 +7,7 @@
 #include "framework/dialog.h"
 #include "framework/report_output.h"
 #include "framework/text.h"
+#include "verify/list_output.h"
 #include "verify/verify.h"
 
 namespace mx::verify {
@@ -25,13 +26,7 @@ class AdjustmentList {
                                                    : shell.files().adjustmentVerification),
         out_(shell, report_profile::kVerificationLists),
         fields_(shell.screen(), shell.settings()) {
-    ReportOptions& o = out_.options();
-    o.destination = 'P';
-    o.pageMode = 'C';
-    o.formFeed = 'Y';
-    o.display = 'N';
-    o.headings = 'Y';
-    wide_ = settings_.printerCompressedCodes.empty() ? 'N' : 'Y';
+    wide_ = initialListOptions(out_, settings_);
   }
 
   void Run() {
@@ -46,14 +41,8 @@ class AdjustmentList {
     if (optionN && escaped) return;
     DrawScreen();
     if (optionN && out_.options().destination != 'P') return;
-    char answer = 0;
-    for (;;) {
-      Flow flow = fields_.Letter(400, "DO YOU WANT TO DELETE THE VERIFICATION LIST? (Y/N): ", 452,
-                                 answer, "YN", true);
-      if (flow.kind() == Flow::Kind::kLeave) return;
-      if (flow.answered()) break;
-    }
-    if (answer == 'Y') Delete();
+    if (AskDeleteVerificationList(fields_, "DO YOU WANT TO DELETE THE VERIFICATION LIST? (Y/N): "))
+      Delete();
   }
 
  private:
@@ -87,21 +76,7 @@ class AdjustmentList {
 };
 
 bool AdjustmentList::AskOptions() {
-  enum Step { kDestination, kWide, kConfirm };
-  std::vector<Question> questions = {
-      Question(kDestination).asks([this] { return AskDestination(out_, 400, false, true); }),
-      Question(kWide)
-          .at({600, 80})
-          .onlyWhen([this] { return out_.printerReady(); })
-          .otherwise([this] { wide_ = 'N'; })
-          .asks([this] {
-            return fields_.Letter(600, "PRINT 132 COLUMNS? (Y/N):", 626, wide_, "YN");
-          }),
-      Question(kConfirm).asks([this] {
-        return flowOf(AskOk(fields_.editor(), 800, 'Y', true), Flow::To(kDestination));
-      }),
-  };
-  return Dialog(screen_, std::move(questions)).Run() == DialogEnd::kDone;
+  return Dialog(screen_, listOutputQuestions(out_, fields_, wide_, 0)).Run() == DialogEnd::kDone;
 }
 
 void AdjustmentList::HeadingLines() {
@@ -143,9 +118,7 @@ bool AdjustmentList::Print() {
     out_.PrintText(1, line);
     out_.EndLine();
   }
-  bool pagesSent = out_.pageNumber() > 0 && out_.options().headings != 'N' && out_.printerReady();
-  if (!out_.escaped() && wide() && !pagesSent && !settings_.printerNormalCodes.empty())
-    out_.SendControl(settings_.printerNormalCodes);
+  resetWidePrinter(out_, settings_, wide());
   return !out_.FinishReport().aborted;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "datafiles/client.h"
@@ -13,6 +14,7 @@
 #include "framework/dialog.h"
 #include "framework/report_output.h"
 #include "framework/text.h"
+#include "verify/list_output.h"
 #include "verify/verify.h"
 
 namespace mx::verify {
@@ -78,13 +80,7 @@ class EntryList {
         fields_(shell.screen(), shell.settings()),
         sort_(files_.sortWork, trap_, location::kWriteSortRun, location::kReadSortRun, kRunLength,
               kRunsPerMerge) {
-    ReportOptions& o = out_.options();
-    o.destination = 'P';
-    o.pageMode = 'C';
-    o.formFeed = 'Y';
-    o.display = 'N';
-    o.headings = 'Y';
-    wide_ = settings_.printerCompressedCodes.empty() ? 'N' : 'Y';
+    wide_ = initialListOptions(out_, settings_);
   }
 
   void Run() {
@@ -120,6 +116,8 @@ class EntryList {
   bool BuildSortedList();
   void OpenListFiles();
   ListedEntry ReadEntry(int64_t record);
+  // The entry's own description lines, or those of its transaction code.
+  std::vector<std::string> Description(int64_t record, int64_t first, int64_t code);
   std::string ClientName(int64_t record);
   void PrintEntry(const ListKey::Key& key, int64_t record);
   void PrintEntryLine(int reference, const ListedEntry& e);
@@ -147,6 +145,8 @@ class EntryList {
   int64_t count_ = 0;
 
   data::RecordFile verification_, wip_, descriptions_, master_, codes_, codeDescriptions_;
+  int64_t descriptionCount_ = 0;
+  std::unordered_map<int64_t, std::vector<std::string>> standardLines_;
 
   // The state of the printing.
   bool started_ = false;
@@ -177,20 +177,10 @@ void EntryList::DrawMainScreen() {
 }
 
 DialogEnd EntryList::AskOptions() {
-  enum Step { kDestination, kWide, kConfirm, kPrintOption };
+  enum Step { kDestination, kPrintOption = kDestination + 3 };
   std::string sortedBy = fees() ? settings_.timekeeperNoun : std::string("TRANSACTION CODE");
-  std::vector<Question> questions = {
-      Question(kDestination).asks([this] { return AskDestination(out_, 400, false, true); }),
-      Question(kWide)
-          .at({600, 80})
-          .onlyWhen([this] { return out_.printerReady(); })
-          .otherwise([this] { wide_ = 'N'; })
-          .asks([this] {
-            return fields_.Letter(600, "PRINT 132 COLUMNS? (Y/N):", 626, wide_, "YN");
-          }),
-      Question(kConfirm).asks([this] {
-        return flowOf(AskOk(fields_.editor(), 800, 'Y', true), Flow::To(kDestination));
-      }),
+  std::vector<Question> questions = listOutputQuestions(out_, fields_, wide_, kDestination);
+  questions.push_back(
       // A screen of its own; back-up returns to the first screen.
       Question(kPrintOption).asks([this, sortedBy] {
         screen_.ClearScreen();
@@ -202,8 +192,7 @@ DialogEnd EntryList::AskOptions() {
         if (flow.kind() != Flow::Kind::kBack) return flow;
         DrawMainScreen();
         return Flow::To(kDestination);
-      }),
-  };
+      }));
   Dialog dialog(screen_, std::move(questions));
   return dialog.Run();
 }
@@ -219,6 +208,7 @@ void EntryList::OpenListFiles() {
     wip_ = open(files_.cost, data::CostEntry::kRecordSize);
     descriptions_ = open(files_.costDescription, data::DescriptionLine::kRecordSize);
   }
+  descriptionCount_ = descriptions_.recordCount();
   master_ = open(files_.clientMaster, data::ClientRecord::kRecordSize);
   codes_ = open(files_.transactionCode, data::TransactionCodeRecord::kRecordSize);
   codeDescriptions_ =
@@ -284,7 +274,7 @@ ListedEntry EntryList::ReadEntry(int64_t record) {
     e.hourlyRate = f.hourlyRate();
     e.hours = f.hours();
     e.amount = f.amount();
-    e.description = data::descriptionLines(f, descriptions_, codes_, codeDescriptions_);
+    e.description = Description(record, f.firstDescriptionLine(), f.transactionCode());
   } else {
     data::CostEntry c = wip_.read<data::CostEntry>(record);
     e.clientNumber = c.clientNumber();
@@ -300,9 +290,34 @@ ListedEntry EntryList::ReadEntry(int64_t record) {
     e.costKind = c.costKind();
     e.statement = c.statementNumber();
     e.amount = c.amount();
-    e.description = data::descriptionLines(c, descriptions_, codes_, codeDescriptions_);
+    e.description = Description(record, c.firstDescriptionLine(), c.transactionCode());
   }
   return e;
+}
+
+std::vector<std::string> EntryList::Description(int64_t record, int64_t first, int64_t code) {
+  if (first == 0) {
+    // The standard description of the code, read once per code of the list.
+    auto [it, added] = standardLines_.try_emplace(code);
+    if (added) {
+      for (data::StandardLine& line :
+           data::standardDescriptionLines(codes_, codeDescriptions_, code))
+        it->second.push_back(std::move(line.text));
+    }
+    return it->second;
+  }
+  std::vector<std::string> lines;
+  data::ChainGuard guard(descriptions_, "next line", descriptionCount_,
+                         {wip_.path(), record, "FirstDescriptionLine"});
+  int64_t from = 0;
+  for (int64_t next = first; next != 0;) {
+    guard.visit(next, from);
+    data::DescriptionLine line = descriptions_.read<data::DescriptionLine>(next);
+    lines.push_back(line.line());
+    from = next;
+    next = line.nextLine();
+  }
+  return lines;
 }
 
 // The client's name for a wide list; an entry whose client record is not set has none.
@@ -574,10 +589,7 @@ bool EntryList::PrintList() {
       out_.EndLine();
     }
   }
-  // The printer is set back to its normal codes after a wide list, also when no page was printed.
-  bool pagesSent = out_.pageNumber() > 0 && out_.options().headings != 'N' && out_.printerReady();
-  if (!out_.escaped() && wide() && !pagesSent && !settings_.printerNormalCodes.empty())
-    out_.SendControl(settings_.printerNormalCodes);
+  resetWidePrinter(out_, settings_, wide());
   ReportOutput::FinishResult finish = out_.FinishReport();
   sort_.Remove();
   return !finish.aborted;
@@ -594,14 +606,8 @@ void EntryList::End(bool escaped) {
   if (optionN && (escaped || out_.options().destination != 'P')) return;
   screen_.ClearScreen();
   screen_.DrawTitleFrame(title());
-  char answer = 0;
-  for (;;) {
-    Flow flow = fields_.Letter(400, "DO YOU WANT TO DELETE THE VERIFICATION LIST? (Y/N):", 452,
-                               answer, "YN", true);
-    if (flow.kind() == Flow::Kind::kLeave) return;
-    if (flow.answered()) break;
-  }
-  if (answer != 'Y') return;
+  if (!AskDeleteVerificationList(fields_, "DO YOU WANT TO DELETE THE VERIFICATION LIST? (Y/N):"))
+    return;
   trap_.run(location::kEmptyEntryList, [&] {
     data::RecordFile file = data::openEntryVerificationFile(verificationPath());
     data::emptyVerificationList(file);

@@ -170,7 +170,7 @@ Flow WriteUp::Compute() {
   if (selection.empty()) {
     screen_.PrintValueAt(1200, "NO ENTRIES SELECTED IN THE RANGE(S) SPECIFIED");
     screen_.Bell();
-    screen_.PauseForKey(false);
+    screen_.PauseForKey(true);  // the output is a file not displayed: the prompt shows
     screen_.ClearLine(1200, 80);
     return Flow::To(kKind);
   }
@@ -300,6 +300,9 @@ std::vector<Question> WriteUp::Questions() {
 
 void WriteUp::Run() {
   const DataFileNames& names = shell_.files();
+  // The function's output settings are a file, not displayed: a device message of the error
+  // trap follows the screen's text.
+  trap_.setDestination('S');
   trap_.run(location::kOpenAdjustmentFiles, [&] {
     keyIndex_.emplace(names.clientKey, data::IndexKind::kNumber, data::Access::kReadOnly);
     master_ = data::RecordFile(names.clientMaster, data::ClientRecord::kRecordSize,

@@ -126,9 +126,7 @@ void DescriptionScreen::Draw(const StatementAmounts& statement) {
   screen.PrintAt(600, "WRITE OFF DATE:");
   screen.PrintValueAt(616, slashedDate(run_.writeOffDate));
   screen.PrintAt(649, "STATEMENT #: ");
-  char number[16];
-  std::snprintf(number, sizeof number, "%04d", statement.number());
-  screen.PrintValueAt(673, number);
+  screen.PrintValueAt(673, statementNumberText(statement.number()));
   screen.PrintAt(700, "STMT DATE:");
   screen.PrintValueAt(716, slashedDate(statement.date()));
   screen.PrintAt(749, "TOTAL WRITE OFF:");

@@ -95,6 +95,12 @@ std::string centsValue(double cents) {
   return text;
 }
 
+std::string statementNumberText(int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d", number);
+  return text;
+}
+
 void ShowStatementRows(Screen& screen, FieldEditor& editor, const StatementAmounts& statement) {
   screen.PrintValueAt(916, slashedDate(statement.date()));
   for (size_t i = 0; i < kCategoryCount; ++i) {

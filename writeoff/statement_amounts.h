@@ -64,6 +64,8 @@ class StatementAmounts {
 
 // The scaled text of an amount in cents, as an "AD" field takes its value.
 std::string centsValue(double cents);
+// A statement number as four digits ("0001").
+std::string statementNumberText(int number);
 
 // The statement date at 916 and, on each category's row, the billed and due amounts (with "P"
 // on the fees and fee tax of a progress statement), the write-off in its field and the new due;

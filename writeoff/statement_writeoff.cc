@@ -1,6 +1,5 @@
 #include "writeoff/statement_writeoff.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,12 +22,6 @@ constexpr int kNumberField = 751;
 constexpr int kNumberMessage = 758;
 constexpr int kAmountMessage = 2100;
 constexpr int kMessageWidth = 78;
-
-std::string fourDigits(int number) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d", number);
-  return text;
-}
 
 std::string padded(std::string text, size_t width) {
   text.resize(width, ' ');
@@ -109,7 +102,7 @@ void StatementPath::DrawAmountsScreen() {
   screen_.PrintAt(700, "WRITE OFF DATE: ");
   screen_.PrintValueAt(716, slashedDate(run_.writeOffDate));
   screen_.PrintAt(727, "STATEMENT TO WRITE OFF: ");
-  screen_.PrintValueAt(kNumberField, fourDigits(run_.statementNumber));
+  screen_.PrintValueAt(kNumberField, statementNumberText(run_.statementNumber));
   screen_.PrintAt(900, "STATEMENT DATE:");
   screen_.PrintAt(924, "BILLED");
   screen_.PrintAt(933, "AMOUNT DUE");
@@ -131,7 +124,7 @@ void StatementPath::ShowStatement() {
 void StatementPath::Load(const FoundStatement& found) {
   statement_.Load(found);
   description_.Clear();
-  screen_.PrintValueAt(kNumberField, fourDigits(run_.statementNumber));
+  screen_.PrintValueAt(kNumberField, statementNumberText(run_.statementNumber));
   ShowStatement();
 }
 

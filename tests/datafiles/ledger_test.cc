@@ -117,6 +117,7 @@ TEST(LedgerTest, FirstAppendGoesToRecordTwo) {
   RecordFile ledger(dir.file("l"), 234, Access::kReadWrite);
   LedgerRecord header = readLedgerHeader(ledger);
   ClientRecord client = ClientRecord::blank();
+  client.setClientNumber(7);  // the client of the entries
   LedgerRecord e = makeWriteOffEntry(7, "022805", DueCategory::kFees, 0, 100);
   EXPECT_EQ(appendLedgerRecord(ledger, header, client, e), 2);
   writeLedgerHeader(ledger, header);

@@ -774,5 +774,81 @@ TEST_F(TransactionList, AListOnTheScreenEndsWithThePause) {
   EXPECT_NE(screen.find("\nDEPRESS ANY KEY TO CONTINUE"), std::string::npos) << screen;
 }
 
+// A list saved to a file has its pages formatted ahead on worker threads, in chunks of the
+// merged stream. Chunks down to one entry, whose blocks lie in one chunk, span chunks, or start
+// inside an open block, give the bytes of the list printed as it goes.
+TEST_F(TransactionList, PagesFormattedAheadGiveTheBytesOfTheListPrintedAsItGoes) {
+  firm.codes.push_back({.number = 5, .description = {"RESEARCH"}});
+  for (int i = 0; i < 90; ++i) {
+    Fee f = fee(100 + 150 * (i % 3),
+                "06" + std::string(i % 7 < 5 ? "0" : "1") + std::to_string(1 + i % 5) + "26",
+                i % 4 == 0 ? 7 : 5, 10 + i, 1000 * (i % 9) + 25 * i);
+    f.timekeeper = 1 + i % 4;
+    f.category = 1 + (i * 7) % 5;
+    f.billingCode = i % 5 == 0 ? 1 : 0;
+    f.type = i % 11 == 0 ? '6' : '0';
+    if (i % 6 == 0) f.description = {"LINE ONE OF " + std::to_string(i), "LINE TWO"};
+    firm.fees.push_back(f);
+  }
+  for (int i = 0; i < 12; ++i) {
+    ArchiveEntry a;
+    a.client = 100 + 150 * (i % 2);
+    a.date = "0" + std::to_string(1 + i % 6) + "1526";
+    a.statementDate = "0" + std::to_string(1 + i % 3) + "3026";
+    a.code = 5;
+    a.hours = std::to_string(i) + ".5";
+    a.amount = std::to_string(40 * i) + ".25";
+    if (i % 4 == 0) a.description = {"ARCHIVED " + std::to_string(i)};
+    firm.feeArchive.push_back(a);
+  }
+  firm.write();
+  struct Case {
+    std::vector<std::string> answers;  // from DETAIL OR SUMMARY to OK
+    std::string headings, formFeed;
+  } cases[] = {
+      // Detail, client then date, WIP and archive, short pages.
+      {{"D", "N", "F", "N", "N", "",  "",  "",  "",  "Y", "",
+        "",  "",  "",  "1", "1", "1", "5", "A", "B", "Y"},
+       "Y",
+       "N"},
+      // Detail, 132 columns on printer-ready pages, timekeeper then category.
+      {{"D", "N", "F", "N", "N", "",  "",  "",  "",  "Y", "Y", "N",
+        "",  "",  "",  "",  "4", "4", "1", "1", "A", "B", "Y"},
+       "Y",
+       "Y"},
+      // Summary by transaction code and timekeeper: few primary groups, long blocks.
+      {{"S", "N", "F", "N", "N", "", "", "", "", "", "", "", "", "3", "3", "1", "4", "A", "B", "Y"},
+       "Y",
+       "N"},
+      // Archive by statement date, one primary group per date.
+      {{"D", "N", "F", "N", "N", "",  "",  "",  "",  "Y", "",
+        "",  "",  "",  "2", "0", "1", "3", "S", "A", "Y"},
+       "Y",
+       "N"},
+      // Headings off.
+      {{"D", "N", "F", "N", "N", "",  "",  "",  "",  "N", "",
+        "",  "",  "",  "5", "1", "1", "1", "A", "B", "Y"},
+       "N",
+       "N"},
+  };
+  auto listWith = [&](const Case& c, int threads, size_t chunk) {
+    VirtualTerminal t;
+    saveToFile(t, c.headings, c.formFeed);
+    for (const std::string& a : c.answers) answer(t, {a});
+    answer(t, {"N"});
+    Tuning tuning;
+    tuning.printThreads = threads;
+    tuning.printChunkEntries = chunk;
+    firm.run(t, tuning);
+    return firm.report();
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    std::string asItGoes = listWith(cases[n], 0, 4096);
+    ASSERT_GT(asItGoes.size(), 500u) << n;
+    for (size_t chunk : {1, 2, 5, 4096})
+      EXPECT_EQ(listWith(cases[n], 2, chunk), asItGoes) << "case " << n << ", chunks of " << chunk;
+  }
+}
+
 }  // namespace
 }  // namespace mx::translist::testing

@@ -136,9 +136,11 @@ TEST_F(Adjustment, PercentageOfSelectedExpensesFromACutOffDate) {
   listToFile();
   run(3);
 
-  EXPECT_EQ(
-      terminal.rowWhenShown("NEW TOTAL:", 14),
-      placed({{1, "ENTER PERCENTAGE:"}, {19, "-10%"}, {25, "NEW TOTAL:"}, {35, "    111.06"}, {81, ""}}));
+  EXPECT_EQ(terminal.rowWhenShown("NEW TOTAL:", 14), placed({{1, "ENTER PERCENTAGE:"},
+                                                             {19, "-10%"},
+                                                             {25, "NEW TOTAL:"},
+                                                             {35, "    111.06"},
+                                                             {81, ""}}));
   const int64_t amounts[] = {9000, 2106, 5000, 999, 777};
   EXPECT_EQ(firm.read("qvexp.dta"), withField(before, kCostSize, kCostAmount, [&](int64_t n) {
               return mbfDouble(amounts[n - 1]);
@@ -173,6 +175,8 @@ TEST_F(Adjustment, RefusalsAndNothingToChangeWriteNothing) {
   EXPECT_EQ(terminal.rowWhenShown("NOT ON FILE", 3).substr(26, 11), "NOT ON FILE");
   EXPECT_EQ(terminal.rowWhenShown("NO ENTRIES SELECTED", 12),
             placed({{1, "NO ENTRIES SELECTED IN THE RANGE(S) SPECIFIED"}, {81, ""}}));
+  EXPECT_EQ(terminal.rowWhenShown("NO ENTRIES SELECTED", 22).substr(0, 27),
+            "DEPRESS ANY KEY TO CONTINUE");
   EXPECT_EQ(firm.read("qvfee.dta"), before);
   EXPECT_FALSE(exists("qvwver07.dta"));
   for (const std::string& screen : terminal.screensAtWait)
@@ -180,6 +184,7 @@ TEST_F(Adjustment, RefusalsAndNothingToChangeWriteNothing) {
 }
 
 TEST_F(Adjustment, EntriesAreReadAgainWhenTheyAreAdjusted) {
+  firm.settings.networkSetting = "1";  // under the write-off lock
   firm.fees = {fee(100, 10000), fee(100, 5000), fee(100, 5000)};
   firm.write();
   // Another workstation raises the second entry to 100.00 while the new total is typed.
@@ -208,6 +213,7 @@ TEST_F(Adjustment, EntriesAreReadAgainWhenTheyAreAdjusted) {
                                   {74, "50.00"}})),
             std::string::npos);
   EXPECT_FALSE(exists("qvwver07.dta"));  // deleted on Y
+  EXPECT_TRUE(exists("MXLOCK.DTA"));
   expectConsistent();
 }
 
