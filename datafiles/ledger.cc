@@ -45,6 +45,22 @@ void changeEach(RecordFile& file, const std::vector<int64_t>& records, Change ch
   }
 }
 
+// As changeEach, for records that must all be the client's: one of another client (a damaged
+// pointer led there) fails as damaged data, so that nothing of that client is changed.
+template <class R, class Change>
+void changeEachOwned(RecordFile& file, const std::vector<int64_t>& records, double clientNumber,
+                     const char* reachedThrough, Change change) {
+  for (int64_t n : records) {
+    R r = file.read<R>(n);
+    if (r.clientNumber() != clientNumber) {
+      throw corruptData(file.path(), "record " + std::to_string(n) + ", reached through the " +
+                                         reachedThrough + ", is a record of another client");
+    }
+    change(r);
+    file.rewrite(n, r);
+  }
+}
+
 void writeNumber(RecordFile& file, int64_t n, double number) {
   uint8_t bytes[8];
   encodeMbfDouble(number, bytes);
@@ -242,19 +258,24 @@ void markClientRecordsDeleted(const ClientChainFiles& files, const ClientRecord&
     changeEach<CostEntry>(*files.cost, clientChain(*files.cost, client.costHead()),
                           [](CostEntry& e) { e.setHoldStatus('D'); });
   }
+  // Fee and cost entries are not checked: a transferred entry keeps the number of the client it
+  // came from.
+  const double number = client.clientNumber();
   if (files.ledger) {
-    changeEach<LedgerRecord>(*files.ledger, ledgerChain(*files.ledger, client.ledgerHead()),
-                             [](LedgerRecord& r) { r.setEntryStatus('D'); });
+    changeEachOwned<LedgerRecord>(*files.ledger, ledgerChain(*files.ledger, client.ledgerHead()),
+                                  number, "client's ledger chain",
+                                  [](LedgerRecord& r) { r.setEntryStatus('D'); });
   }
   if (files.allocation) {
-    changeEach<AllocationRecord>(*files.allocation,
-                                 allocationChain(*files.allocation, client.allocationHead()),
-                                 [](AllocationRecord& r) { r.markDeleted(); });
+    changeEachOwned<AllocationRecord>(
+        *files.allocation, allocationChain(*files.allocation, client.allocationHead()), number,
+        "client's allocation chain", [](AllocationRecord& r) { r.markDeleted(); });
   }
   if (files.billTo && client.billToRecord() > 0) {
     files.billTo->checkPointer(client.billToRecord(), "client BillToRecord");
-    changeEach<BillToRecord>(*files.billTo, {client.billToRecord()},
-                             [](BillToRecord& r) { r.markDeleted(); });
+    changeEachOwned<BillToRecord>(*files.billTo, {client.billToRecord()}, number,
+                                  "client's BillToRecord",
+                                  [](BillToRecord& r) { r.markDeleted(); });
   }
 }
 

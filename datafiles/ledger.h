@@ -263,7 +263,8 @@ struct ClientChainFiles {
 
 // Marks every record of the client deleted: fee and cost entries HoldStatus "D", ledger records
 // EntryStatus "D", allocation records "D  ", the bill-to record "DELETE" (when BillToRecord > 0).
-// Only those bytes are written.
+// Only those bytes are written. A ledger, allocation or bill-to record of another client reached
+// through the chains (a damaged pointer) fails as damaged data.
 void markClientRecordsDeleted(const ClientChainFiles& files, const ClientRecord& client);
 
 // Writes `number` into the client-number field (the first 8 bytes) of every fee, cost,

@@ -219,6 +219,7 @@ TEST(DeleteClientTest, MarksEveryChainedRecord) {
       billToFile(dir.file("billto"), 183, Access::kReadWrite);
   ClientChainFiles files{&feeFile, &costFile, &ledgerFile, &pymtFile, &billToFile};
   ClientRecord client = ClientRecord::blank();
+  client.setClientNumber(7);  // the client of every record
   client.setFeeHead(1);
   client.setCostHead(1);
   client.setLedgerHead(2);
