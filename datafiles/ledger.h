@@ -118,6 +118,10 @@ class LedgerRecord : public FixedRecord<234> {
   char entryKind() const { return character(entry("EntryKind")); }
   // A payment or write-off entry (EntryKind R, F, C, W); anything else is a statement.
   bool isEntry() const;
+  // Fails as damaged data when an hours or money figure of record `n` (a statement's, or a
+  // payment's or write-off's) is out of range (checkFigures in coding.h); record 1, the header,
+  // holds none. RecordFile::read checks every ledger record with it.
+  static void checkFigures(const uint8_t* record, const std::string& path, int64_t n);
 
   // StatementRecord fields.
   double billableHours() const { return mbfDouble(statement("BillableHours")); }
