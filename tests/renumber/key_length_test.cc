@@ -113,7 +113,7 @@ TEST_F(KeyLengthTest, ConvertsEveryFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clients);
     firm.settings.clientKeyLength = 6.2f;
-    firm.unusedFill = '#';  // so that the blanks after the last entry show
+    firm.unusedFill = '#';           // so that the blanks after the last entry show
     firm.rateCount = c.clients - 1;  // the last rate record lies past the count
     firmOf(c.clients);
     Bytes keyBefore = firm.read("qvclient.key");
