@@ -219,11 +219,16 @@ class RecordFile {
   void writeFrom(int64_t n, const uint8_t* bytes);
   void writeBytes(int64_t n, size_t offset, const uint8_t* bytes, size_t width);
 
+  // A layout whose figures must be in range (hours and money: R::checkFigures) is checked as it
+  // is read, so that no program computes with a damaged figure.
   template <class R>
   R read(int64_t n) const {
     checkSize(R::kRecordSize);
     R record;
     readInto(n, record.bytes_.data());
+    if constexpr (requires { R::checkFigures(record.data(), path_, n); }) {
+      R::checkFigures(record.data(), path_, n);
+    }
     return record;
   }
   // How many bytes of record n the file holds: the record size, fewer for a record cut short by
