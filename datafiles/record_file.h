@@ -366,6 +366,11 @@ struct PointerHolder {
 // file, record and field, which hold the bad value, and the file pointed into.
 void checkPointerFrom(const RecordFile& target, int64_t n, const PointerHolder& holder);
 
+// The failure for a file whose record 1, its header, is cut short by the end of the file: a
+// missing header is damaged data, not an empty file. `header` says what it holds ("header with
+// the archive count").
+Failure missingHeader(const RecordFile& file, std::string_view header);
+
 // Keeps a chain walk finite and inside its file: every visited record must lie within the file,
 // and a walk that visits more records than the file holds must loop. Both end in corrupt data
 // naming the file, the record that held the pointer and the field; a head pointer out of range
