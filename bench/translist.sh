@@ -62,8 +62,8 @@ run_keys() {
     'BEGIN { printf "%.3f %d", b - a, m }'
 }
 
-# A run in a tmux pane: the keys are typed once the first question shows; the list's time runs
-# from then to the last write of the report. "seconds peak_kib".
+# A run in a tmux pane: the answers are typed once the first question shows; the list's time
+# runs from the answer to "OK?" to the last write of the report. "seconds peak_kib".
 run_terminal() {
   local tm=(tmux -L "$socket") args=() token start end
   "${tm[@]}" -f /dev/null new-session -d -x 80 -y 25 -s bench -c "$firm" \
@@ -76,11 +76,16 @@ run_terminal() {
     [ -n "$token" ] && args+=("$token")
     args+=(Enter)
   done
-  local answer_another=${args[-2]}  # the answer to PRINT ANOTHER LIST, typed when it is asked
-  unset 'args[-1]' 'args[-2]'
+  # The keys end with the answers to OK? (which starts the list) and PRINT ANOTHER LIST, each
+  # typed when its question shows.
+  local n=${#args[@]}
+  local answer_ok=${args[n - 4]} answer_another=${args[n - 2]}
+  args=("${args[@]:0:n - 4}")
   until "${tm[@]}" capture-pane -p -t bench | grep -q 'SAVE TO A FILE'; do sleep 0.02; done
-  start=$(date +%s.%N)
   "${tm[@]}" send-keys -t bench "${args[@]}"
+  until "${tm[@]}" capture-pane -p -t bench | grep -q 'OK? (Y/N):'; do sleep 0.02; done
+  start=$(date +%s.%N)
+  "${tm[@]}" send-keys -t bench "$answer_ok" Enter
   until "${tm[@]}" capture-pane -p -t bench | grep -q 'PRINT ANOTHER LIST'; do sleep 0.02; done
   end=$(stat -c '%.9Y' "$report")
   "${tm[@]}" send-keys -t bench "$answer_another" Enter

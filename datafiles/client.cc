@@ -197,21 +197,26 @@ int64_t IndexHeader::checkedCount(IndexCount field, const std::string& path) con
                             path);
 }
 
-int64_t ClientIndex::count(IndexCount field) const {
-  return header_.checkedCount(field, file_.path());
-}
-
-int64_t ClientIndex::count(IndexCount field, const RecordFile& counted) const {
-  int64_t value = count(field);
+int64_t IndexHeader::checkedCount(IndexCount field, const std::string& path,
+                                  const RecordFile& counted) const {
+  int64_t value = checkedCount(field, path);
   int64_t held = counted.recordCount();
   if (value > held) {
-    throw Failure(kInputPastEnd, file_.path(),
+    throw Failure(kInputPastEnd, path,
                   std::string("input past end: record 1 ") + indexCountName(field) + " " +
                       std::to_string(value) + " counts more records than the " +
                       std::to_string(held) + " of " +
                       std::filesystem::path(counted.path()).filename().string());
   }
   return value;
+}
+
+int64_t ClientIndex::count(IndexCount field) const {
+  return header_.checkedCount(field, file_.path());
+}
+
+int64_t ClientIndex::count(IndexCount field, const RecordFile& counted) const {
+  return header_.checkedCount(field, file_.path(), counted);
 }
 
 void ClientIndex::WriteIndexHeader() { file_.rewrite(1, header_); }

@@ -176,6 +176,9 @@ class IndexHeader : public FixedRecord<256> {
   // A count with its sign: a negative count ("      -5") is damaged data naming `path` (the key
   // index), record 1 and the field, not a count of 0. Readers and appends take counts this way.
   int64_t checkedCount(IndexCount field, const std::string& path) const;
+  // The same, and refused as past the end (62) when it counts more records than `counted`
+  // holds: an append after it would leave a gap.
+  int64_t checkedCount(IndexCount field, const std::string& path, const RecordFile& counted) const;
 };
 
 // Records 2 on of either index: sixteen 16-byte entries of key and client record number, for

@@ -45,6 +45,22 @@ void changeEach(RecordFile& file, const std::vector<int64_t>& records, Change ch
   }
 }
 
+// As changeEach, for records that must all be the client's: one of another client (a damaged
+// pointer led there) fails as damaged data, so that nothing of that client is changed.
+template <class R, class Change>
+void changeEachOwned(RecordFile& file, const std::vector<int64_t>& records, double clientNumber,
+                     const char* reachedThrough, Change change) {
+  for (int64_t n : records) {
+    R r = file.read<R>(n);
+    if (r.clientNumber() != clientNumber) {
+      throw corruptData(file.path(), "record " + std::to_string(n) + ", reached through the " +
+                                         reachedThrough + ", is a record of another client");
+    }
+    change(r);
+    file.rewrite(n, r);
+  }
+}
+
 void writeNumber(RecordFile& file, int64_t n, double number) {
   uint8_t bytes[8];
   encodeMbfDouble(number, bytes);
@@ -151,6 +167,9 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
                                          " lies beyond the end of the file (" +
                                          std::to_string(records) + " records)");
   }
+  // The record appended after must be the end of the client's own chain: linking after any other
+  // would cut the rest of the chain off, join another client's chain, or leave the new record
+  // out of the chain.
   if (tail > 0) {
     ledger.checkPointer(tail, "client LedgerTail");
     if (tail >= n) {
@@ -158,6 +177,20 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
                                            std::to_string(tail) + ", past the header count " +
                                            std::to_string(header.ledgerCount()));
     }
+    LedgerRecord last = ledger.read<LedgerRecord>(tail);
+    if (last.clientNumber() != client.clientNumber()) {
+      throw corruptData(ledger.path(), "client LedgerTail points to record " +
+                                           std::to_string(tail) + ", a record of another client");
+    }
+    if (last.nextEntry() != 0 && last.nextEntry() != n) {
+      throw corruptData(ledger.path(), "client LedgerTail points to record " +
+                                           std::to_string(tail) + ", whose NextEntry " +
+                                           std::to_string(last.nextEntry()) +
+                                           " goes on: the chain does not end there");
+    }
+  } else if (client.ledgerHead() != 0) {
+    throw corruptData(ledger.path(), "client LedgerTail is 0, but its LedgerHead is record " +
+                                         std::to_string(client.ledgerHead()));
   }
   record.setNextEntry(0);
   record.setPreviousEntry(tail);
@@ -225,19 +258,24 @@ void markClientRecordsDeleted(const ClientChainFiles& files, const ClientRecord&
     changeEach<CostEntry>(*files.cost, clientChain(*files.cost, client.costHead()),
                           [](CostEntry& e) { e.setHoldStatus('D'); });
   }
+  // Fee and cost entries are not checked: a transferred entry keeps the number of the client it
+  // came from.
+  const double number = client.clientNumber();
   if (files.ledger) {
-    changeEach<LedgerRecord>(*files.ledger, ledgerChain(*files.ledger, client.ledgerHead()),
-                             [](LedgerRecord& r) { r.setEntryStatus('D'); });
+    changeEachOwned<LedgerRecord>(*files.ledger, ledgerChain(*files.ledger, client.ledgerHead()),
+                                  number, "client's ledger chain",
+                                  [](LedgerRecord& r) { r.setEntryStatus('D'); });
   }
   if (files.allocation) {
-    changeEach<AllocationRecord>(*files.allocation,
-                                 allocationChain(*files.allocation, client.allocationHead()),
-                                 [](AllocationRecord& r) { r.markDeleted(); });
+    changeEachOwned<AllocationRecord>(
+        *files.allocation, allocationChain(*files.allocation, client.allocationHead()), number,
+        "client's allocation chain", [](AllocationRecord& r) { r.markDeleted(); });
   }
   if (files.billTo && client.billToRecord() > 0) {
     files.billTo->checkPointer(client.billToRecord(), "client BillToRecord");
-    changeEach<BillToRecord>(*files.billTo, {client.billToRecord()},
-                             [](BillToRecord& r) { r.markDeleted(); });
+    changeEachOwned<BillToRecord>(*files.billTo, {client.billToRecord()}, number,
+                                  "client's BillToRecord",
+                                  [](BillToRecord& r) { r.markDeleted(); });
   }
 }
 

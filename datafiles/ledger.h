@@ -178,7 +178,9 @@ std::vector<int64_t> ledgerChainBackward(const RecordFile& ledger, int64_t start
 // Appends `record` for the client: the header count N grows by one and the record goes to N + 1,
 // linked after the client's LedgerTail (whose NextEntry is written at once); LedgerTail becomes
 // it and LedgerHead too when it was 0. The caller writes the client record and the header.
-// Returns the new record number.
+// Returns the new record number. A LedgerTail that is not the end of the client's own chain
+// (its NextEntry goes on, it is another client's record, or it is 0 while LedgerHead is not)
+// fails as damaged data before anything is written.
 int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecord& client,
                            LedgerRecord& record);
 
@@ -261,7 +263,8 @@ struct ClientChainFiles {
 
 // Marks every record of the client deleted: fee and cost entries HoldStatus "D", ledger records
 // EntryStatus "D", allocation records "D  ", the bill-to record "DELETE" (when BillToRecord > 0).
-// Only those bytes are written.
+// Only those bytes are written. A ledger, allocation or bill-to record of another client reached
+// through the chains (a damaged pointer) fails as damaged data.
 void markClientRecordsDeleted(const ClientChainFiles& files, const ClientRecord& client);
 
 // Writes `number` into the client-number field (the first 8 bytes) of every fee, cost,

@@ -270,7 +270,8 @@ int64_t appendDescriptionLines(RecordFile& descriptions, int64_t& count,
 
 int64_t appendDescriptionLines(RecordFile& descriptions, IndexHeader& header,
                                const std::vector<std::string>& lines) {
-  int64_t count = header.checkedCount(IndexCount::kFeeDescriptionCount, kKeyIndexName);
+  int64_t count =
+      header.checkedCount(IndexCount::kFeeDescriptionCount, kKeyIndexName, descriptions);
   int64_t first = appendDescriptionLines(descriptions, count, lines);
   if (!lines.empty()) header.setFeeDescriptionCount(count);
   return first;
@@ -295,7 +296,7 @@ void checkTail(const RecordFile& wip, int64_t tail, int64_t count, const std::st
 // writes the same bytes again and adds nothing twice.
 int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client,
                        FeeEntry& entry) {
-  int64_t count = header.checkedCount(IndexCount::kFeeRecordCount, kKeyIndexName);
+  int64_t count = header.checkedCount(IndexCount::kFeeRecordCount, kKeyIndexName, fee);
   int64_t tail = client.feeTail();
   if (tail > 0) checkTail(fee, tail, count, "client FeeTail");
   entry.setNextClientEntry(0);
@@ -310,7 +311,7 @@ int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& clien
 
 int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& client,
                         CostEntry& entry) {
-  int64_t count = header.checkedCount(IndexCount::kCostRecordCount, kKeyIndexName);
+  int64_t count = header.checkedCount(IndexCount::kCostRecordCount, kKeyIndexName, cost);
   std::vector<int64_t> chain = clientChain(cost, client.costHead());
   if (!chain.empty()) checkTail(cost, chain.back(), count, "last entry of the client's chain");
   entry.setNextClientEntry(0);

@@ -10,7 +10,6 @@ namespace mx {
 namespace {
 
 constexpr int kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr std::string_view kMonthAbbreviations[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 constexpr std::string_view kMonthNames[12] = {"January",   "February", "March",    "April",
@@ -19,11 +18,9 @@ constexpr std::string_view kMonthNames[12] = {"January",   "February", "March", 
 
 int clampMonth(int month) { return std::clamp(month, 1, 12); }
 
-bool leap(int yearsFrom1900) { return yearsFrom1900 % 4 == 0; }
-
 // The day of the month, one more from March in a leap year.
 int shiftedDay(const CalendarDate& d) {
-  return d.day + (clampMonth(d.month) > 2 && leap(d.yearsFrom1900()) ? 1 : 0);
+  return d.day + (clampMonth(d.month) > 2 && isLeapYear(d.yearsFrom1900()) ? 1 : 0);
 }
 
 }  // namespace
@@ -99,11 +96,6 @@ CalendarDate calendarDateOf(std::string_view mm, std::string_view dd, std::strin
 
 CalendarDate calendarDateOf(const DateParts& date) {
   return calendarDateOf(date.month, date.day, date.year);
-}
-
-int daysInMonth(int month, int yearsFrom1900) {
-  int m = clampMonth(month);
-  return m == 2 && leap(yearsFrom1900) ? 29 : kDaysInMonth[m - 1];
 }
 
 int64_t calendarDayNumber(const CalendarDate& d) {

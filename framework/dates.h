@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/calendar.h"  // daysInMonth
+
 namespace mx {
 
 // Two digits each.
@@ -60,7 +62,6 @@ struct CalendarDate {
 // MM, DD and YY texts to a date; non-digits read as 0.
 CalendarDate calendarDateOf(std::string_view mm, std::string_view dd, std::string_view yy);
 CalendarDate calendarDateOf(const DateParts& date);
-int daysInMonth(int month, int yearsFrom1900);
 // The calendar day count: int((y - 69) x 365.25) + the days before the month + the day (+1 from
 // March in a leap year), y the years from 1900; 01/01/70 is day 366.
 int64_t calendarDayNumber(const CalendarDate& date);

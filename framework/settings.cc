@@ -12,6 +12,8 @@
 #include <map>
 #include <optional>
 
+#include "framework/calendar.h"
+
 namespace mx {
 
 namespace {
@@ -42,20 +44,6 @@ std::string upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return s;
-}
-
-// A calendar date MMDDYY: February has 29 days in the years YY divisible by 4 (00 included), as
-// the date prompts accept them.
-bool validDate(const std::string& d) {
-  if (d.size() != 6) return false;
-  for (char c : d)
-    if (c < '0' || c > '9') return false;
-  int month = (d[0] - '0') * 10 + (d[1] - '0');
-  int day = (d[2] - '0') * 10 + (d[3] - '0');
-  int year = (d[4] - '0') * 10 + (d[5] - '0');
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
-  return month != 2 || day < 29 || year % 4 == 0;
 }
 
 std::string withTrailingSeparator(std::string dir) {
@@ -123,7 +111,7 @@ const std::map<std::string, FieldParser>& fieldParsers() {
       {"MenuChoice", int16Field(&Settings::menuChoice)},
       {"TodayDate",
        [](Settings& s, const std::string& v) -> std::string {
-         if (!validDate(v)) return "expected a calendar date MMDDYY";
+         if (!isCalendarDate(v)) return "expected a calendar date MMDDYY";
          s.todayDate = v;
          return "";
        }},

@@ -131,6 +131,7 @@ class Terminal {
 
  private:
   void wrapIfPending();
+  void toNextLine();  // column 1 of the next row, scrolling at the last
   void scrollUp();
 
   static constexpr size_t index(int row, int column) {

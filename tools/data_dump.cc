@@ -194,7 +194,7 @@ const std::vector<FileKind>& fileKinds() {
       {"qvlog.dta", false, PeriodRecord::kRecordSize,
        [](int64_t n, const uint8_t*) -> const Layout& { return n == 1 ? kPeriod : kReportDates; },
        false},
-      {"qvclrate", true, RateRecord::kRecordSize,
+      {"qvclrate.dta", false, RateRecord::kRecordSize,
        [](int64_t n, const uint8_t*) -> const Layout& { return n == 1 ? kRateHeader : rate; },
        false},
       {"qvfver", true, VerificationRecord::kRecordSize,

@@ -104,46 +104,9 @@ EntrySelection::EntrySelection(const ListOptions& options)
   }
 }
 
-SortEntry sortEntryOf(const ListEntry& e, const ListOptions& o, int file, int64_t record) {
-  if (record < 1 || record > kHighestSortRecord)
-    throw Failure(kOverflow, o.fee() ? "qvfee.dta" : "qvexp.dta",
-                  "record " + std::to_string(record) + " is beyond the 9999999 the sort holds");
-  SortEntry s;
-  switch (o.primaryOrder) {
-    case 1:
-      s.key1 = e.clientNumber;
-      break;
-    case 2:
-      s.key1 = static_cast<double>(e.dateKey);
-      break;
-    case 3:
-      s.key1 = static_cast<double>(e.transactionCode);
-      break;
-    case 4:
-      s.key1 = static_cast<double>(e.timekeeper);
-      break;
-    default:
-      s.key1 = static_cast<double>(e.category);
-      break;
-  }
-  int64_t secondary;
-  switch (o.secondaryOrder) {
-    case 2:
-      secondary = e.transactionCode;
-      break;
-    case 3:
-      secondary = e.timekeeper;
-      break;
-    case 4:
-      secondary = e.category;
-      break;
-    default:
-      secondary = e.dateKey;
-      break;
-  }
-  s.key2 = static_cast<double>(secondary) * 100000000.0 + static_cast<double>(file) * 10000000.0 +
-           static_cast<double>(record);
-  return s;
+void failSortRecord(const ListOptions& o, int64_t record) {
+  throw Failure(kOverflow, o.fee() ? "qvfee.dta" : "qvexp.dta",
+                "record " + std::to_string(record) + " is beyond the 9999999 the sort holds");
 }
 
 SortKey2Parts splitSortKey2(double key2) {

@@ -262,7 +262,13 @@ struct SortEntry {
 inline constexpr int kWipFile = 1;
 inline constexpr int kArchiveFile = 7;
 inline constexpr int64_t kHighestSortRecord = 9999999;
-SortEntry sortEntryOf(const ListEntry& entry, const ListOptions& options, int file, int64_t record);
+// Of any form of the entry that EntrySelection takes (ListEntryFields, WipRecordFields).
+template <class Fields>
+SortEntry sortEntryOf(const Fields& entry, const ListOptions& options, int file, int64_t record);
+inline SortEntry sortEntryOf(const ListEntry& entry, const ListOptions& options, int file,
+                             int64_t record) {
+  return sortEntryOf(ListEntryFields{entry}, options, file, record);
+}
 struct SortKey2Parts {
   int64_t secondary;
   int file;
@@ -297,5 +303,48 @@ struct ListSortKeys {
     return {fromOrderedBits(key.key1), fromOrderedBits(key.key2)};
   }
 };
+
+[[noreturn]] void failSortRecord(const ListOptions& options, int64_t record);
+
+template <class Fields>
+SortEntry sortEntryOf(const Fields& e, const ListOptions& o, int file, int64_t record) {
+  if (record < 1 || record > kHighestSortRecord) failSortRecord(o, record);
+  SortEntry s;
+  switch (o.primaryOrder) {
+    case 1:
+      s.key1 = e.clientNumber();
+      break;
+    case 2:
+      s.key1 = static_cast<double>(e.dateKey());
+      break;
+    case 3:
+      s.key1 = static_cast<double>(e.transactionCode());
+      break;
+    case 4:
+      s.key1 = static_cast<double>(e.timekeeper());
+      break;
+    default:
+      s.key1 = static_cast<double>(e.category());
+      break;
+  }
+  int64_t secondary;
+  switch (o.secondaryOrder) {
+    case 2:
+      secondary = e.transactionCode();
+      break;
+    case 3:
+      secondary = e.timekeeper();
+      break;
+    case 4:
+      secondary = e.category();
+      break;
+    default:
+      secondary = e.dateKey();
+      break;
+  }
+  s.key2 = static_cast<double>(secondary) * 100000000.0 + static_cast<double>(file) * 10000000.0 +
+           static_cast<double>(record);
+  return s;
+}
 
 }  // namespace mx::translist

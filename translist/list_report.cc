@@ -220,19 +220,25 @@ class ListRun : public ListLookups, private ListTarget {
         } else {
           data::checkCostFigures(reader.data(), wip_.path(), reader.recordNumber());
         }
-        // The tests run on the record's bytes; only a selected entry is decoded.
-        ListEntry e;
+        // The tests and the keys read the fields where they lie; a field is decoded only when
+        // the tests before it passed.
+        SortEntry key;
+        int64_t firstLine;
         if (o_.fee()) {
           data::FeeEntry f = reader.record<data::FeeEntry>();
-          if (!selection_.Wip(WipRecordFields<data::FeeEntry>{f})) continue;
-          e = toListEntry(f, false);
+          WipRecordFields<data::FeeEntry> fields{f};
+          if (!selection_.Wip(fields)) continue;
+          key = sortEntryOf(fields, o_, kWipFile, reader.recordNumber());
+          firstLine = f.firstDescriptionLine();
         } else {
           data::CostEntry c = reader.record<data::CostEntry>();
-          if (!selection_.Wip(WipRecordFields<data::CostEntry>{c})) continue;
-          e = toListEntry(c, false);
+          WipRecordFields<data::CostEntry> fields{c};
+          if (!selection_.Wip(fields)) continue;
+          key = sortEntryOf(fields, o_, kWipFile, reader.recordNumber());
+          firstLine = c.firstDescriptionLine();
         }
         payload_.assign(reinterpret_cast<const char*>(reader.data()), wip_.recordSize());
-        if (WantLines() && e.firstDescriptionLine == 0) {
+        if (WantLines() && firstLine == 0) {
           payload_ += kStandardDescription;
           payload_.append(kLineCountBytes, '\0');
         } else {
@@ -242,13 +248,12 @@ class ListRun : public ListLookups, private ListTarget {
           uint32_t lines = 0;
           if (WantLines()) {
             trap_.at(location::kReadDescription);
-            descriptionReader_->AppendChain(e.firstDescriptionLine, reader.recordNumber(), payload_,
-                                            lines);
+            descriptionReader_->AppendChain(firstLine, reader.recordNumber(), payload_, lines);
             trap_.at(location::kSelectWip);
           }
           putLineCount(payload_, countAt, lines);
         }
-        Take(sortEntryOf(e, o_, kWipFile, reader.recordNumber()), payload_);
+        Take(key, payload_);
       }
     }
     if (o_.readsArchive() && archiveCount_ > 0 && !out_.escaped()) {

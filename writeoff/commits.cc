@@ -1,6 +1,7 @@
 #include "writeoff/commits.h"
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "datafiles/productivity_history.h"
 #include "datafiles/transactions.h"
 #include "datafiles/writeoff_verification.h"
+#include "framework/failure.h"
 
 namespace mx::writeoff {
 
@@ -65,6 +67,26 @@ bool remembered(const std::string& code) {
   return false;
 }
 
+// A client whose four list links are 0 is the only one in the lists only when it is also the
+// head and the tail that the index names (entries 1 and N). Otherwise it has fallen out of its
+// lists, and deleting it as the last client would take every other client out of the index.
+void CheckOnlyClient(const data::ClientIndex& index, const data::RecordFile& master,
+                     int64_t record) {
+  const int64_t n = index.entryCount();
+  for (int64_t k : {int64_t{1}, n}) {
+    if (k < 1) continue;
+    int64_t named = index.ReadIndexEntry(k).record;
+    if (named == record) continue;
+    throw corruptData(master.path(),
+                      "record " + std::to_string(record) +
+                          ": the client is in neither client list (its four links are 0), yet "
+                          "entry " +
+                          std::to_string(k) + " of " +
+                          std::filesystem::path(index.file().path()).filename().string() +
+                          " names client record " + std::to_string(named));
+  }
+}
+
 }  // namespace
 
 void AppendWriteOffEntries(WorkingFiles& files, ClientRecord& client, const WriteOffTerms& terms,
@@ -119,6 +141,13 @@ void AllocateWriteOff(WorkingFiles& files, const WriteOffTerms& terms, const Cli
   double positiveSum = 0;  // the positive ones alone
   for (int64_t n : data::allocationChain(allocation, client.allocationHead())) {
     Slot slot{n, allocation.read<AllocationRecord>(n), 0};
+    // A damaged pointer into another client's chain must not hand that client's records shares.
+    if (slot.allocation.clientNumber() != client.clientNumber()) {
+      throw corruptData(allocation.path(),
+                        "record " + std::to_string(n) +
+                            ", reached through the allocation chain of client record " +
+                            std::to_string(terms.clientRecord) + ", is a record of another client");
+    }
     slot.open = slot.allocation.openAmount();
     if (std::optional<int64_t> timekeeper = slot.allocation.timekeeperNumber()) {
       sum += slot.open;
@@ -263,6 +292,10 @@ bool DeleteClient(WorkingFiles& files, int64_t clientRecord) {
   if (client.isDeleted()) return false;
   bool onlyClient = client.nextInNumberOrder() == 0 && client.previousInNumberOrder() == 0 &&
                     client.nextInNameOrder() == 0 && client.previousInNameOrder() == 0;
+  if (onlyClient) {
+    CheckOnlyClient(keyIndex, master, clientRecord);
+    CheckOnlyClient(nameIndex, master, clientRecord);
+  }
 
   data::RemoveIndexEntry(keyIndex, master, clientRecord);
   data::RemoveIndexEntry(nameIndex, master, clientRecord);

@@ -80,6 +80,8 @@ bool MakeClientInactive(WorkingFiles& files, int64_t clientRecord);
 
 // Takes the client out of both indexes and both lists, writes "000" into PrimaryTimekeeper and
 // marks every record of the client deleted. False (nothing written) when it already is deleted.
+// A client whose four links are 0 while the indexes lead to other clients has fallen out of its
+// lists: damaged data, and nothing is written.
 bool DeleteClient(WorkingFiles& files, int64_t clientRecord);
 
 }  // namespace mx::writeoff

@@ -224,6 +224,8 @@ VerificationListResult PrintVerificationList(WriteOffRun& run, int64_t count) {
   if (dialog.Run() != DialogEnd::kDone) return {true};
 
   run.trap.at(location::kPrintVerificationList);
+  // A list shown on the screen starts on a clear screen rather than under the questions.
+  if (out.displaying() && o.destination != 'P') screen.ClearScreen();
   VerificationList list(run, out, wide == 'Y' ? kWide : kNarrow, count);
   list.Print();
   ReportOutput::FinishResult finish = out.FinishReport();

@@ -117,6 +117,7 @@ TEST(LedgerTest, FirstAppendGoesToRecordTwo) {
   RecordFile ledger(dir.file("l"), 234, Access::kReadWrite);
   LedgerRecord header = readLedgerHeader(ledger);
   ClientRecord client = ClientRecord::blank();
+  client.setClientNumber(7);  // the client of the entries
   LedgerRecord e = makeWriteOffEntry(7, "022805", DueCategory::kFees, 0, 100);
   EXPECT_EQ(appendLedgerRecord(ledger, header, client, e), 2);
   writeLedgerHeader(ledger, header);
@@ -218,6 +219,7 @@ TEST(DeleteClientTest, MarksEveryChainedRecord) {
       billToFile(dir.file("billto"), 183, Access::kReadWrite);
   ClientChainFiles files{&feeFile, &costFile, &ledgerFile, &pymtFile, &billToFile};
   ClientRecord client = ClientRecord::blank();
+  client.setClientNumber(7);  // the client of every record
   client.setFeeHead(1);
   client.setCostHead(1);
   client.setLedgerHead(2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "datafiles/code_tables.h"
 #include "framework/failure.h"
 #include "tests/datafiles/fixtures.h"
@@ -542,6 +544,52 @@ TEST(AppendTest, ANegativeCountIsRefusedAndNothingWritten) {
                                     "\"      -5\" is negative"));
   }
   EXPECT_EQ(testing::readBytes(dir.file("f")), image);
+}
+
+// A count of qvclient.key beyond the end of its file is the count's fault: the failure names the
+// count, and nothing is written.
+TEST(AppendTest, ACountBeyondItsFileNamesTheCountAndWritesNothing) {
+  struct Case {
+    std::string field;
+    size_t offset;  // of the count in record 1 of qvclient.key
+    Bytes image;    // the counted file: one record
+    std::function<void(RecordFile&, IndexHeader&)> append;
+  };
+  std::vector<Case> cases = {
+      {"FeeRecordCount", 16, feeBytes(1, "010105", '0', 0),
+       [](RecordFile& f, IndexHeader& h) {
+         ClientRecord client = ClientRecord::blank();
+         FeeEntry entry = FeeEntry::blank();
+         appendFeeEntry(f, h, client, entry);
+       }},
+      {"CostRecordCount", 32, costBytes(1, 0),
+       [](RecordFile& f, IndexHeader& h) {
+         ClientRecord client = ClientRecord::blank();
+         CostEntry entry = CostEntry::blank();
+         appendCostEntry(f, h, client, entry);
+       }},
+      {"FeeDescriptionCount", 24, descriptionBytes("OLD", 0),
+       [](RecordFile& f, IndexHeader& h) {
+         appendDescriptionLines(f, h, {"ONE", "TWO"});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    ScratchDir dir;
+    testing::writeBytes(dir.file("wip"), c.image);
+    RecordFile file(dir.file("wip"), c.image.size(), Access::kReadWrite);
+    IndexHeader header = IndexHeader::blank();
+    header.setTextAt(c.offset, 8, "       5");
+    try {
+      c.append(file, header);
+      ADD_FAILURE() << "appended after a count beyond the file";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kInputPastEnd);
+      EXPECT_EQ(f.what(), "qvclient.key: input past end: record 1 " + c.field +
+                              " 5 counts more records than the 1 of wip");
+    }
+    EXPECT_EQ(testing::readBytes(dir.file("wip")), c.image);
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ TEST(ProgramsE2e, EachProgramStartsOnTheRealTerminalAndReturnsToTheMenu) {
   };
   const Program programs[] = {{"mxtlist", 1, "< TRANSACTION FILE LIST >"},
                               {"mxprod", 1, "PRODUCTIVITY REPORT >"},
+                              {"mxclprod", 2, "< CLIENT LEDGER & BILLING SUMMARY REPORTS >"},
                               {"mxwrtoff", 1, "< WRITE OFF ", false},
                               {"mxverwrt", 3, "< WRITE-UP/WRITE-DOWN FEES AND COSTS >"},
                               {"mxrenum", 1, "< RENUMBER MIRVALEX CLIENTS >"}};

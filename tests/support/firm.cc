@@ -384,7 +384,7 @@ void Firm::writeLedgerFiles() {
             r.character(33, 'W').field(34, 2, row.category).digits(41, 4, row.applyTo);
             r.dbl(89, row.amount);
           } else if constexpr (std::is_same_v<Row, Payment>) {
-            r.text(15, "0000").dbl(25, 0).character(33, row.kind);
+            r.digits(15, 4, row.number).dbl(25, 0).character(33, row.kind);
             if (row.kind == 'C') r.character(34, row.costKind);
             r.digits(41, 4, row.applyTo).dbl(89, row.amount).dbl(97, row.unapplied);
           } else {

@@ -166,6 +166,7 @@ struct Payment {
   std::string date = "061026";
   char kind = 'R';
   char costKind = 'E';  // cost payments: "E" expenses, "A" advances
+  int number = 0;       // its statement number (offset 15)
   int applyTo = 0;      // ApplyToStatement; 0 = the entire balance
   int64_t amount = 0;
   int64_t unapplied = 0;

@@ -33,6 +33,31 @@ inline std::string placed(std::initializer_list<std::pair<int, std::string>> ite
   return line;
 }
 
+// Printer-ready output made readable: CR LF line ends as "\n", form feeds as "<FF>", and the
+// printer control strings `normal` and `compressed` (when not empty) as "<NORMAL>" and
+// "<COMPRESSED>".
+inline std::string readablePrinterText(const std::string& text, const std::string& normal = "",
+                                       const std::string& compressed = "") {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\r\n") == 0) {
+      out += '\n';
+      ++i;
+    } else if (text[i] == '\f') {
+      out += "<FF>";
+    } else if (!normal.empty() && text.compare(i, normal.size(), normal) == 0) {
+      out += "<NORMAL>";
+      i += normal.size() - 1;
+    } else if (!compressed.empty() && text.compare(i, compressed.size(), compressed) == 0) {
+      out += "<COMPRESSED>";
+      i += compressed.size() - 1;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 inline std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

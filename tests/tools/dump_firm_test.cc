@@ -38,6 +38,12 @@ TEST(DataDump, ReadsEveryFileOfTheTestFirm) {
     EXPECT_NO_THROW(dumpRecords(firm.dir(), file, {}, out)) << file;
     EXPECT_NE(out.str().find(" record 1 ("), std::string::npos) << out.str();
   }
+  // Every name the help lists is a file of the firm (NN: the terminal's two digits).
+  for (std::string file : dumpableFiles()) {
+    if (size_t nn = file.find("NN"); nn != std::string::npos) file.replace(nn, 2, "07");
+    std::ostringstream out;
+    EXPECT_NO_THROW(dumpRecords(firm.dir(), file, {1}, out)) << file;
+  }
   std::ostringstream client;
   dumpRecords(firm.dir(), "qvclient.dta", {2}, client);
   EXPECT_NE(client.str().find("ClientName: \"BAKER LTD"), std::string::npos) << client.str();

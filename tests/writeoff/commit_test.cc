@@ -261,6 +261,30 @@ TEST_F(StatusAndDeletion, DeletionUnlinksUnindexesAndMarksEveryRecord) {
   expectConsistent(firm);
 }
 
+// BAKER (record 2) still in both indexes but out of both lists (its four links 0, its neighbours
+// linked to each other): not the last client, so its deletion must not empty the indexes nor
+// write its own entry over another client's. The deletion stops on the error screen and writes
+// nothing.
+TEST_F(StatusAndDeletion, AClientOutOfItsListsIsNotDeletedAsTheLastOne) {
+  firm.patch("qvclient.dta", 2, 584, Bytes(32, 0));
+  firm.patch("qvclient.dta", 1, 592, mbfDouble(0));  // ABLE first in number order
+  firm.patch("qvclient.dta", 1, 600, mbfDouble(3));  // ABLE - CARTER in name order
+  firm.patch("qvclient.dta", 3, 608, mbfDouble(1));
+  const Bytes keyBefore = firm.read("qvclient.key");
+  const Bytes nameBefore = firm.read("qvname.key");
+  fixture::RecordingTerminal t;
+  answer(t, {"1", "", "", "Y", "N", "Y", ""});  // written off, deleted; a key at the error screen
+  run(firm, t);
+  const std::string& screen = t.screensAtWait.back();
+  EXPECT_NE(screen.find("qvclient.dta"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("record 2"), std::string::npos) << screen;
+  EXPECT_EQ(firm.read("qvclient.key"), keyBefore);
+  EXPECT_EQ(firm.read("qvname.key"), nameBefore);
+  EXPECT_EQ(field(firm, "qvclient.dta", 2, 411, 3), asBytes("001"));
+  EXPECT_EQ(field(firm, "qvledger.dta", 3, 8, 1), asBytes("P"));  // not marked deleted
+  EXPECT_EQ(field(firm, "qvbillto.dta", 2, 8, 6), asBytes("      "));
+}
+
 // The index entry counts become 0; the record counts stay, since the files still hold records.
 TEST(LastClientDeleted, LeavesBothIndexesEmptyAndTheRecordCounts) {
   Firm firm;
@@ -278,6 +302,89 @@ TEST(LastClientDeleted, LeavesBothIndexesEmptyAndTheRecordCounts) {
   EXPECT_EQ(field(firm, "qvclient.key", 1, 0, 256), key.bytes);
   EXPECT_EQ(field(firm, "qvname.key", 1, 0, 8), asBytes(count8(0)));
   expectConsistent(firm);
+}
+
+// A LedgerTail that is not the end of the client's own chain: appending after it would cut
+// records out of the chain, leave the entries out of it, or join another client's chain. The
+// write-off stops on the error screen naming the field, and the ledger is as it was.
+TEST(DamagedLedgerTail, StopsTheWriteOffBeforeTheChainIsBroken) {
+  struct Case {
+    const char* what;
+    int64_t tail;
+  };
+  // Ledger records: 2 the other client's statement, 3 and 4 BAKER's (its chain 3 -> 4).
+  const Case cases[] = {{"inside the chain", 3},
+                        {"0 while the chain has records", 0},
+                        {"another client's record", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Firm firm;
+    firm.clients = {{.number = 500, .name = "OTHER CLIENT"}, {.number = 100, .name = "BAKER LTD"}};
+    firm.ledger = {statement(500, 1, only(0, 900), only(0, 900)),
+                   statement(100, 1, only(0, 1000), only(0, 1000)),
+                   statement(100, 2, only(1, 500), only(1, 500))};
+    firm.write();
+    firm.patch("qvclient.dta", 2, 682, mbfDouble(c.tail));
+    const Bytes ledgerBefore = firm.read("qvledger.dta");
+    fixture::RecordingTerminal t;
+    answer(t, {"1", "", "", "Y", ""});  // written off; a key at the error screen
+    run(firm, t);
+    const std::string& screen = t.screensAtWait.back();
+    EXPECT_NE(screen.find("LedgerTail"), std::string::npos) << screen;
+    EXPECT_EQ(firm.read("qvledger.dta"), ledgerBefore);
+  }
+}
+
+// A chain of the client that runs into another client's records (a damaged pointer): the write-off
+// or deletion stops on the error screen naming the record, and the other client's records are
+// as they were.
+TEST(DamagedChains, AnotherClientsRecordsAreNeverTakenForTheClients) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int64_t record;  // of the file, patched at `offset`
+    size_t offset;
+    Bytes value;
+    std::string named;  // on the error screen
+    std::vector<std::string> answers;
+  };
+  // OTHER (client record 1): ledger record 2, allocation record 2, bill-to record 1; BAKER
+  // (client record 2): ledger record 3, allocation record 3, bill-to record 2.
+  const std::vector<std::string> writeOff = {"1", "", "", "Y", ""};
+  const std::vector<Case> cases = {
+      {"ledger chain", "qvledger.dta", 3, 210, mbfDouble(2), "qvledger.dta", writeOff},
+      {"allocation chain", "qvpymt.dta", 3, 91, mbfDouble(1), "qvpymt.dta", writeOff},
+      {"bill-to record",
+       "qvclient.dta",
+       2,
+       702,
+       mbfDouble(1),
+       "qvbillto.dta",
+       {"1", "", "", "Y", "N", "Y", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Firm firm;
+    firm.clients = {{.number = 500, .name = "OTHER CLIENT"}, {.number = 100, .name = "BAKER LTD"}};
+    firm.ledger = {statement(500, 1, only(0, 900), only(0, 900)),
+                   statement(100, 1, only(0, 1000), only(0, 1000))};
+    firm.allocations = {{.client = 500, .code = "001", .amountA = 900},
+                        {.client = 100, .code = "001", .amountA = 1000}};
+    firm.write();
+    firm.patch(c.file, c.record, c.offset, c.value);
+    const Bytes otherStatement = field(firm, "qvledger.dta", 2, 0, kLedger);
+    const Bytes otherAllocation = field(firm, "qvpymt.dta", 2, 0, kAllocation);
+    const Bytes otherBillTo = field(firm, "qvbillto.dta", 1, 0, 183);
+    fixture::RecordingTerminal t;
+    for (const std::string& a : c.answers) answer(t, {a});
+    run(firm, t);
+    const std::string& screen = t.screensAtWait.back();
+    EXPECT_NE(screen.find("damaged data"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.named), std::string::npos) << screen;
+    EXPECT_EQ(field(firm, "qvledger.dta", 2, 0, kLedger), otherStatement);
+    EXPECT_EQ(field(firm, "qvpymt.dta", 2, 0, kAllocation), otherAllocation);
+    EXPECT_EQ(field(firm, "qvbillto.dta", 1, 0, 183), otherBillTo);
+  }
 }
 
 }  // namespace

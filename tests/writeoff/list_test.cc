@@ -129,6 +129,25 @@ TEST_F(VerificationList, WithoutHeadingsNoHeadingLinesAndNoTotals) {
 )"));
 }
 
+// On the screen the list starts on a cleared screen, not under the questions of its dialog.
+TEST_F(VerificationList, ShownOnTheScreenBelowNothingOfTheDialog) {
+  firm.writeOffVerification.resize(1);
+  firm.write();
+  fixture::RecordingTerminal t;
+  t.press({keys::kEscape, keys::kEnter});
+  answer(t, {"D", "C", "", "", "N"});  // continuous pages, OK; the final key; keep the file
+  run(firm, t);
+  std::string screen;  // at the final pause
+  for (const std::string& s : t.screensAtWait) {
+    if (s.find("DEPRESS ANY KEY TO CONTINUE") != std::string::npos) screen = s;
+  }
+  EXPECT_EQ(screen.find("There are"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("OK? (Y/N)"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("DISPLAY CONTINUOUS PAGES"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("MIRVALEX CLIENT WRITE OFF VERIFICATION LIST: 06/15/26"), std::string::npos)
+      << screen;
+}
+
 TEST_F(VerificationList, EscapeInTheDialogSkipsTheDeleteQuestionWhenTheOptionIsN) {
   firm.settings.verificationListOption = "N";
   firm.write();

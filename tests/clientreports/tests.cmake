@@ -1,0 +1,1 @@
+set(test_libraries mx_clientreports)

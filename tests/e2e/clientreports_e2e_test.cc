@@ -1,0 +1,66 @@
+// MXCLPROD in a real terminal: the client ledger report of the small demo firm saved to a file,
+// then the return to the menu program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tmux_session.h"
+
+namespace mx::e2e {
+namespace {
+
+const std::string kBin = MX_BIN_DIR;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ClientReportsE2e, LedgerReportToAFileThenBackToTheMenu) {
+  if (!std::filesystem::exists(kBin + "/mxdemo")) GTEST_SKIP() << "mxdemo is not built";
+  std::string dir = ::testing::TempDir() + "/e2e_clientreports_" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(std::system((kBin + "/mxdemo " + dir + " --size small -q").c_str()), 0);
+
+  TmuxSession session(kBin + "/mxclprod --settings mirvalex.ini --choice 2", dir);
+  ASSERT_TRUE(session.waitFor("< CLIENT LEDGER & BILLING SUMMARY REPORTS >")) << session.screen();
+  ASSERT_TRUE(session.waitFor("DISPLAY, PRINT OR SAVE TO A FILE? (D/P/S):")) << session.screen();
+  auto answer = [&](const std::string& text) {
+    if (!text.empty()) session.send(text, true);
+    session.send("Enter");
+  };
+  for (const char* a : {"s", "", "y", "n", "y", "n"}) answer(a);  // a file, form feeds, 80 columns
+  ASSERT_TRUE(session.waitFor("REPORT DATE:")) << session.screen();
+  // no beginning date, every timekeeper one by one, every client, the ledger report
+  for (const char* a : {"", "n", "", "", "", "", "y", "", "", "", "", "", "l", "n", "n"}) answer(a);
+  ASSERT_TRUE(session.waitFor("OK? (Y/N):")) << session.screen();
+  EXPECT_NE(session.screen().find("ATTORNEY ORDER? (Y/N): Y"), std::string::npos)
+      << session.screen();
+  answer("y");
+  ASSERT_TRUE(session.waitFor("DEPRESS ANY KEY TO CONTINUE", 20000)) << session.screen();
+  session.send("Enter");
+  ASSERT_TRUE(session.waitFor("PRINT ANOTHER MIRVALEX CLIENT LEDGER REPORT? (Y/N):"))
+      << session.screen();
+  answer("n");
+  ASSERT_TRUE(session.waitFor("< MIRVALEX REPORTS AND MAINTENANCE >")) << session.screen();
+  session.send("q", true);
+  EXPECT_TRUE(session.waitForEnd());
+
+  std::string report = readFile(dir + "/REPORT01.TXT");
+  // the first page after the printer's normal codes
+  EXPECT_LT(report.find("DATE: 12/22/26          MIRVALEX CLIENT LEDGER REPORT"), 8u)
+      << report.substr(0, 200);
+  EXPECT_NE(report.find("\r\nPRIMARY ATTORNEY: 1 "), std::string::npos);
+  EXPECT_NE(report.find("\r\nSUBTOTAL "), std::string::npos);
+  EXPECT_NE(report.find("\r\nTOTAL "), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/qvsort01.dta"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/qvord01.key"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mx::e2e
