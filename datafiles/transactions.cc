@@ -221,6 +221,31 @@ void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int deci
   entry.setDeletedFlag(' ');
 }
 
+int64_t renumberArchivedEntries(RecordFile& archive, double oldNumber, double newNumber,
+                                int decimals) {
+  std::vector<int64_t> found;
+  int64_t count = readArchiveCount(archive);
+  if (count > 0) {
+    SequentialReader reader(archive, 2, count + 1);
+    while (reader.next()) {
+      ArchiveRecord record = reader.record<ArchiveRecord>();
+      if (record.isDescription()) continue;
+      std::string text = record.clientNumberText();
+      bool numeric = text.find_first_of("0123456789") != std::string::npos &&
+                     text.find_first_not_of(" 0123456789.") == std::string::npos;
+      if (numeric && clientNumberFromText(text, decimals) == oldNumber)
+        found.push_back(reader.recordNumber());
+    }
+  }
+  std::string newText = formatClientNumber(newNumber, decimals);
+  for (int64_t n : found) {
+    ArchiveRecord record = archive.read<ArchiveRecord>(n);
+    record.setClientNumberText(newText);
+    archive.rewrite(n, record);
+  }
+  return static_cast<int64_t>(found.size());
+}
+
 ArchiveReader::ArchiveReader(const RecordFile& archive)
     : reader_(archive, 2, readArchiveCount(archive) + 1) {}
 

@@ -336,6 +336,13 @@ void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int deci
 void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int decimals,
                     CostEntry& entry);
 
+// Gives every archived entry of client number `oldNumber` (stored form; records 2 to count + 1
+// that are not description records and whose 12 characters are a client number text) the text
+// of `newNumber` in the form of formatClientNumber; only those 12 characters are written.
+// Returns how many records changed.
+int64_t renumberArchivedEntries(RecordFile& archive, double oldNumber, double newNumber,
+                                int decimals);
+
 // Reads the entries of an archive in file order (records 2 to count + 1) with the description
 // records that follow each; description records before the first entry are skipped.
 class ArchiveReader {

@@ -262,6 +262,18 @@ TEST_F(StatementPath, FindingAndBrowsingStatements) {
   }
 }
 
+TEST_F(StatementPath, AnEntireBalanceWriteOffLeavesTheNextStatementPathAtTheFirstNumber) {
+  firm.write();
+  VirtualTerminal t;
+  answer(t, {"1", "N", "", "2", "", ""});   // statement 2 of client 1.00, its expenses; OK
+  answer(t, {"", "", ""});                  // code 3, the blank second line, OK
+  answer(t, {"5", "", "", "Y", "N", "N"});  // client 5.00 written off in full
+  answer(t, {"1", "N", ""});                // client 1.00 again: the statement number
+  runUntilKeysRunOut(firm, t);
+  EXPECT_EQ(t.rowText(7),
+            line({{0, "WRITE OFF DATE: 06/15/26"}, {27, "STATEMENT TO WRITE OFF: 0001"}}));
+}
+
 TEST_F(StatementPath, AmountsAreCheckedAndTotalled) {
   firm.write();
   fixture::RecordingTerminal t;
