@@ -218,6 +218,13 @@ void checkPointerFrom(const RecordFile& target, int64_t n, const PointerHolder& 
   }
 }
 
+Failure missingHeader(const RecordFile& file, std::string_view header) {
+  return Failure(kInputPastEnd, file.path(),
+                 "input past end: record 1, the " + std::string(header) +
+                     ", is missing (the file holds " + std::to_string(file.byteLength()) +
+                     " bytes)");
+}
+
 SequentialReader::SequentialReader(const RecordFile& file, int64_t first, int64_t last,
                                    size_t blockBytes)
     : file_(file), next_(first < 1 ? 1 : first), last_(last) {

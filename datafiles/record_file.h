@@ -219,11 +219,16 @@ class RecordFile {
   void writeFrom(int64_t n, const uint8_t* bytes);
   void writeBytes(int64_t n, size_t offset, const uint8_t* bytes, size_t width);
 
+  // A layout whose figures must be in range (hours and money: R::checkFigures) is checked as it
+  // is read, so that no program computes with a damaged figure.
   template <class R>
   R read(int64_t n) const {
     checkSize(R::kRecordSize);
     R record;
     readInto(n, record.bytes_.data());
+    if constexpr (requires { R::checkFigures(record.data(), path_, n); }) {
+      R::checkFigures(record.data(), path_, n);
+    }
     return record;
   }
   // How many bytes of record n the file holds: the record size, fewer for a record cut short by
@@ -360,6 +365,11 @@ struct PointerHolder {
 // Fails with corrupt data unless 1 <= n <= target.recordCount(). The failure names the holder's
 // file, record and field, which hold the bad value, and the file pointed into.
 void checkPointerFrom(const RecordFile& target, int64_t n, const PointerHolder& holder);
+
+// The failure for a file whose record 1, its header, is cut short by the end of the file: a
+// missing header is damaged data, not an empty file. `header` says what it holds ("header with
+// the archive count").
+Failure missingHeader(const RecordFile& file, std::string_view header);
 
 // Keeps a chain walk finite and inside its file: every visited record must lie within the file,
 // and a walk that visits more records than the file holds must loop. Both end in corrupt data

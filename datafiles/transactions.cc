@@ -178,12 +178,7 @@ std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head,
 
 int64_t readArchiveCount(const RecordFile& archive) {
   int64_t held = archive.recordCount();
-  if (held < 1) {
-    throw Failure(kInputPastEnd, archive.path(),
-                  "input past end: record 1, the header with the archive count, is missing (the "
-                  "file holds " +
-                      std::to_string(archive.byteLength()) + " bytes)");
-  }
+  if (held < 1) throw missingHeader(archive, "header with the archive count");
   ArchiveRecord header = archive.read<ArchiveRecord>(1);
   int64_t count =
       checkedHeaderCount(header, ArchiveRecord::kHeaderFields[0], archive.path(), "archive count");

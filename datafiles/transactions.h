@@ -46,6 +46,8 @@ class FeeEntry : public FixedRecord<74> {
   };
   static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static FeeEntry blank();  // text blank, numbers and pointers 0
+  // Fails as damaged data when Hours, Amount or HourlyRate is out of range (checkFeeFigures).
+  static void checkFigures(const uint8_t* record, const std::string& path, int64_t n);
 
   static constexpr size_t kNextClientEntryOffset = fieldIn(kFields, "NextClientEntry").offset;
 
@@ -112,6 +114,8 @@ class CostEntry : public FixedRecord<65> {
   };
   static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static CostEntry blank();
+  // Fails as damaged data when Amount is out of range (checkCostFigures).
+  static void checkFigures(const uint8_t* record, const std::string& path, int64_t n);
 
   static constexpr size_t kNextClientEntryOffset = fieldIn(kFields, "NextClientEntry").offset;
 
@@ -295,6 +299,12 @@ inline void checkFeeFigures(const uint8_t* record, const std::string& path, int6
 inline void checkCostFigures(const uint8_t* record, const std::string& path, int64_t n) {
   if (record[27] > kLargestFigureExponent) [[unlikely]]
     checkFigures(record, kCostFigures, path, n);
+}
+inline void FeeEntry::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  checkFeeFigures(record, path, n);
+}
+inline void CostEntry::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  checkCostFigures(record, path, n);
 }
 
 // ---- Descriptions and chains ----

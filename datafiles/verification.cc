@@ -25,7 +25,9 @@ RecordFile openEntryVerificationFile(const std::string& path) {
 namespace {
 
 VerificationRecord readHeader(const RecordFile& file) {
-  if (file.recordCount() < 1) return VerificationRecord::blankHeader();
+  // An empty file is a list of none; a header cut short is missing.
+  if (file.byteLength() == 0) return VerificationRecord::blankHeader();
+  if (file.recordCount() < 1) throw missingHeader(file, "header with the verification count");
   VerificationRecord header = file.read<VerificationRecord>(1);
   checkedHeaderCount(header, VerificationRecord::kHeaderFields[0], file.path());
   return header;

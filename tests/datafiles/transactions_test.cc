@@ -546,6 +546,42 @@ TEST(AppendTest, ANegativeCountIsRefusedAndNothingWritten) {
   EXPECT_EQ(testing::readBytes(dir.file("f")), image);
 }
 
+// An hours or money figure of 2^53 or more cannot be whole hundredths: every program that reads
+// the entry by its record number (the lists, the adjustments, the write-offs) stops on it with
+// the file, the record and the field, instead of computing with it.
+TEST(FigureTest, AnEntryReadByItsNumberWithAFigureOutOfRangeIsDamagedData) {
+  const Bytes huge = {0x0b, 0xa4, 0x1a, 0xa8, 0xb8, 0xdd, 0x45, 0xff};
+  struct Case {
+    size_t recordSize;
+    size_t offset;
+    std::string field;
+  };
+  for (const Case& c : {Case{74, 23, "Hours"}, Case{74, 31, "Amount"}, Case{74, 41, "HourlyRate"},
+                        Case{65, 20, "Amount"}}) {
+    SCOPED_TRACE(c.field + " of a " + std::to_string(c.recordSize) + "-byte entry");
+    ScratchDir dir;
+    Bytes good = c.recordSize == 74 ? feeBytes(1, "010105", '0', 0) : costBytes(1, 0);
+    Bytes bad = good;
+    std::copy(huge.begin(), huge.end(), bad.begin() + static_cast<long>(c.offset));
+    testing::writeBytes(dir.file("qvwip.dta"), testing::concat({good, bad}));
+    RecordFile file(dir.file("qvwip.dta"), c.recordSize, Access::kReadOnly);
+    auto read = [&](int64_t n) {
+      if (c.recordSize == 74) return file.read<FeeEntry>(n).clientNumber();
+      return file.read<CostEntry>(n).clientNumber();
+    };
+    EXPECT_EQ(read(1), 1);
+    try {
+      read(2);
+      ADD_FAILURE() << "read a figure out of range";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      std::string what = f.what();
+      EXPECT_EQ(what.substr(0, what.find(" is out of range")),
+                dir.file("qvwip.dta") + ": damaged data: record 2 " + c.field + " 1.31505e+38");
+    }
+  }
+}
+
 // A count of qvclient.key beyond the end of its file is the count's fault: the failure names the
 // count, and nothing is written.
 TEST(AppendTest, ACountBeyondItsFileNamesTheCountAndWritesNothing) {
