@@ -235,6 +235,16 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
   return n;
 }
 
+void AllocationRecord::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  if (n < 2) return;  // record 1 is never one of a chain
+  static constexpr FigureField kAmounts[] = {{"AmountA", field("AmountA").offset, false},
+                                             {"AmountB", field("AmountB").offset, false},
+                                             {"WrittenOff1", field("WrittenOff1").offset, false},
+                                             {"WrittenOff2", field("WrittenOff2").offset, false},
+                                             {"WrittenOff3", field("WrittenOff3").offset, false}};
+  data::checkFigures(record, kAmounts, path, n);
+}
+
 AllocationRecord AllocationRecord::blank() {
   AllocationRecord r(0);
   r.setAllocationCode("");

@@ -204,6 +204,9 @@ class AllocationRecord : public FixedRecord<123> {
   };
   static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static AllocationRecord blank();  // blank code, every amount 0
+  // Fails as damaged data when an amount of record `n` is out of range (checkFigures in
+  // coding.h); RecordFile::read checks every allocation record with it.
+  static void checkFigures(const uint8_t* record, const std::string& path, int64_t n);
 
   double clientNumber() const { return mbfDouble(field("ClientNumber")); }
   void setClientNumber(double v) { setMbfDouble(field("ClientNumber"), v); }

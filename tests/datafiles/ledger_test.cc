@@ -207,6 +207,29 @@ Bytes allocationBytes(const std::string& code, int64_t a, int64_t b, int64_t nex
       .bytes();
 }
 
+// The amounts that a write-off spreads over the allocation records are figures too.
+TEST(AllocationTest, AnAmountOutOfRangeIsDamagedData) {
+  const Bytes huge = {0x0b, 0xa4, 0x1a, 0xa8, 0xb8, 0xdd, 0x45, 0xff};
+  for (auto [offset, field] : {std::pair<size_t, std::string>{67, "AmountA"},
+                               {75, "AmountB"},
+                               {99, "WrittenOff1"},
+                               {115, "WrittenOff3"}}) {
+    SCOPED_TRACE(field);
+    ScratchDir dir;
+    Bytes bad = allocationBytes("001", 100, 0, 0, 0);
+    std::copy(huge.begin(), huge.end(), bad.begin() + static_cast<long>(offset));
+    testing::writeBytes(dir.file("p"), testing::concat({Bytes(123, ' '), bad}));
+    RecordFile allocation(dir.file("p"), 123, Access::kReadOnly);
+    try {
+      allocation.read<AllocationRecord>(2);
+      ADD_FAILURE() << "read an amount out of range";
+    } catch (const Failure& f) {
+      std::string start = dir.file("p") + ": damaged data: record 2 " + field + " ";
+      EXPECT_EQ(std::string(f.what()).substr(0, start.size()), start);
+    }
+  }
+}
+
 TEST(AllocationTest, PointerPlusOneAndOpenAmounts) {
   ScratchDir dir;
   // Head pointer 5 designates record 6; record 6 points on with 1 (record 2).
