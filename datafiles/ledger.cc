@@ -96,9 +96,31 @@ LedgerRecord LedgerRecord::blankHeader() {
   return h;
 }
 
-bool LedgerRecord::isEntry() const {
-  char k = entryKind();
-  return k == 'R' || k == 'F' || k == 'C' || k == 'W';
+namespace {
+
+bool isEntryKind(char k) { return k == 'R' || k == 'F' || k == 'C' || k == 'W'; }
+
+// The figures of a layout table: its doubles and singles.
+template <size_t N>
+std::vector<FigureField> figuresOf(const Field (&fields)[N]) {
+  std::vector<FigureField> figures;
+  for (const Field& f : fields) {
+    if (f.encoding == Encoding::kDouble || f.encoding == Encoding::kSingle)
+      figures.push_back({f.name.data(), f.offset, f.encoding == Encoding::kSingle});
+  }
+  return figures;
+}
+
+}  // namespace
+
+bool LedgerRecord::isEntry() const { return isEntryKind(entryKind()); }
+
+void LedgerRecord::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  if (n < 2) return;
+  static const std::vector<FigureField> statementFigures = figuresOf(kStatementFields);
+  static const std::vector<FigureField> entryFigures = figuresOf(kEntryFields);
+  bool isEntry = isEntryKind(static_cast<char>(record[entry("EntryKind").offset]));
+  data::checkFigures(record, isEntry ? entryFigures : statementFigures, path, n);
 }
 
 double LedgerRecord::billed(DueCategory category) const {
@@ -211,6 +233,16 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
   if (client.ledgerHead() == 0) client.setLedgerHead(n);
   client.setLedgerTail(n);
   return n;
+}
+
+void AllocationRecord::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  if (n < 2) return;  // record 1 is never one of a chain
+  static constexpr FigureField kAmounts[] = {{"AmountA", field("AmountA").offset, false},
+                                             {"AmountB", field("AmountB").offset, false},
+                                             {"WrittenOff1", field("WrittenOff1").offset, false},
+                                             {"WrittenOff2", field("WrittenOff2").offset, false},
+                                             {"WrittenOff3", field("WrittenOff3").offset, false}};
+  data::checkFigures(record, kAmounts, path, n);
 }
 
 AllocationRecord AllocationRecord::blank() {

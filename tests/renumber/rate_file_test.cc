@@ -75,6 +75,29 @@ TEST_F(RenumberTest, EveryRateRecordOfEachRenumberedClientMoves) {
   expectConsistent({{100, 1}, {600, 2}, {50, 3}, {400, 4}, {700, 5}});
 }
 
+// A rebuild cut off by a crash leaves the renumbered rate records out of order (they were
+// committed with their clients) and its work files behind: the next start of the program
+// rebuilds the file before anything else, even when the user then leaves at once.
+TEST_F(RenumberTest, RateFileLeftOutOfOrderIsRebuiltAtTheNextStart) {
+  clientsNumbered({100, 200, 300});
+  firm.rates = {{.client = 100, .entries = {{"A", 1}}},
+                {.client = 350, .entries = {{"C", 3}}},  // client 3.00, renumbered to 3.50
+                {.client = 200, .entries = {{"B", 2}}}};
+  firm.clients[2].number = 350;
+  firm.write();
+  fixture::writeBytes(firm.path("qvclrate.new"), Bytes(176 * 2, 'x'));
+  terminal().press({keys::kEscape});
+  runProgram();
+
+  data::RecordFile rates(firm.path("qvclrate.dta"), 176, data::Access::kReadOnly);
+  std::vector<double> got;
+  for (int64_t r = 2; r <= rates.recordCount(); ++r)
+    got.push_back(data::ReadRateRecord(rates, r).clientNumber());
+  EXPECT_EQ(got, (std::vector<double>{100, 200, 350}));
+  EXPECT_FALSE(std::filesystem::exists(firm.path("qvclrate.new")));
+  expectConsistent({{100, 1}, {200, 2}, {350, 3}});
+}
+
 // A header count of 0: the rate file is neither searched nor rebuilt.
 TEST_F(RenumberTest, EmptyRateFileIsLeftAlone) {
   clientsNumbered({100, 200});
