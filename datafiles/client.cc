@@ -183,10 +183,7 @@ const IndexHeader& ClientIndex::ReadIndexHeader() {
     header_ = IndexHeader::blank();
   } else {
     // The counts the whole suite relies on: without them every list would come out empty.
-    throw Failure(kInputPastEnd, file_.path(),
-                  "input past end: record 1, the IndexHeader with the record counts, is missing "
-                  "(the file holds " +
-                      std::to_string(file_.byteLength()) + " bytes)");
+    throw missingHeader(file_, "IndexHeader with the record counts");
   }
   return header_;
 }
@@ -540,8 +537,9 @@ void RelinkClient(ClientIndex& keyIndex, RecordFile& master, int64_t record, dou
   IndexEntry own{newNumber, "", record};
   int64_t entries = keyIndex.entryCount();
   ClientRecord x = ReadClient(master, record);
-  if (onlyClient || entries < 2) {
-    // Every entry naming the client, and entry 1 at least, takes the new number.
+  if (onlyClient) {
+    // Every entry naming the client, and entry 1 at least, takes the new number. (An index of
+    // fewer than two entries says nothing about the list: the client's neighbours decide.)
     for (int64_t p = 1; p <= entries; ++p) {
       if (p == 1 || keyIndex.ReadIndexEntry(p).record == record) keyIndex.WriteIndexEntry(p, own);
     }
@@ -594,13 +592,13 @@ void RelinkClient(ClientIndex& keyIndex, RecordFile& master, int64_t record, dou
     x = ReadClient(master, record);
     setNumberLinks(x, p, s);
   } else {
-    IndexEntry firstEntry = keyIndex.ReadIndexEntry(1);
-    int64_t f = firstEntry.record;
-    if (f == record) {
-      throw corruptData(keyIndex.file().path(),
-                        "entry 1 record number: names the client being renumbered");
+    // The head of the list as the search's walk met it: index entry 1 may name a later client
+    // when the first one is missing from the index.
+    int64_t f = place.successor;
+    if (f == 0 || f == record) {
+      throw corruptData(master.path(), clientWhere(record, "PreviousInNumberOrder") +
+                                           ": no first client to link the client before");
     }
-    checkPointerFrom(master, f, entryHolder(keyIndex, 1));
     InsertIndexEntry(keyIndex, IndexPlace::kFirst, own);
     ClientRecord first = ReadClient(master, f);
     first.setPreviousInNumberOrder(record);

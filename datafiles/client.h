@@ -362,8 +362,9 @@ void UnlinkClient(RecordFile& master, int64_t record, ClientOrder order);
 // `newNumber`, and keeps the key index: as the only client (its previous and next links both 0,
 // `onlyClient`) every index entry naming it takes the new number; in a file of at most two
 // client records both clients are relinked and both entries written; otherwise the list is
-// searched for the predecessor and the client goes after it (first: entry 1 and the index run
-// forward; last: entry EntryCount and the run backward; between two clients the index is left).
+// searched for the predecessor and the client goes after it (first: before the head that the
+// search's list walk reached, entry 1 and the index run forward; last: entry EntryCount and the
+// run backward; between two clients the index is left).
 // Sets the client's links and writes them; the number itself is the caller's to write. A list
 // that would link the client to itself is damaged data.
 void RelinkClient(ClientIndex& keyIndex, RecordFile& master, int64_t record, double newNumber,

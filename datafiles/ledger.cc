@@ -45,6 +45,22 @@ void changeEach(RecordFile& file, const std::vector<int64_t>& records, Change ch
   }
 }
 
+// As changeEach, for records that must all be the client's: one of another client (a damaged
+// pointer led there) fails as damaged data, so that nothing of that client is changed.
+template <class R, class Change>
+void changeEachOwned(RecordFile& file, const std::vector<int64_t>& records, double clientNumber,
+                     const char* reachedThrough, Change change) {
+  for (int64_t n : records) {
+    R r = file.read<R>(n);
+    if (r.clientNumber() != clientNumber) {
+      throw corruptData(file.path(), "record " + std::to_string(n) + ", reached through the " +
+                                         reachedThrough + ", is a record of another client");
+    }
+    change(r);
+    file.rewrite(n, r);
+  }
+}
+
 void writeNumber(RecordFile& file, int64_t n, double number) {
   uint8_t bytes[8];
   encodeMbfDouble(number, bytes);
@@ -80,9 +96,31 @@ LedgerRecord LedgerRecord::blankHeader() {
   return h;
 }
 
-bool LedgerRecord::isEntry() const {
-  char k = entryKind();
-  return k == 'R' || k == 'F' || k == 'C' || k == 'W';
+namespace {
+
+bool isEntryKind(char k) { return k == 'R' || k == 'F' || k == 'C' || k == 'W'; }
+
+// The figures of a layout table: its doubles and singles.
+template <size_t N>
+std::vector<FigureField> figuresOf(const Field (&fields)[N]) {
+  std::vector<FigureField> figures;
+  for (const Field& f : fields) {
+    if (f.encoding == Encoding::kDouble || f.encoding == Encoding::kSingle)
+      figures.push_back({f.name.data(), f.offset, f.encoding == Encoding::kSingle});
+  }
+  return figures;
+}
+
+}  // namespace
+
+bool LedgerRecord::isEntry() const { return isEntryKind(entryKind()); }
+
+void LedgerRecord::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  if (n < 2) return;
+  static const std::vector<FigureField> statementFigures = figuresOf(kStatementFields);
+  static const std::vector<FigureField> entryFigures = figuresOf(kEntryFields);
+  bool isEntry = isEntryKind(static_cast<char>(record[entry("EntryKind").offset]));
+  data::checkFigures(record, isEntry ? entryFigures : statementFigures, path, n);
 }
 
 double LedgerRecord::billed(DueCategory category) const {
@@ -151,9 +189,7 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
                                          " lies beyond the end of the file (" +
                                          std::to_string(records) + " records)");
   }
-  // The record appended after must be the end of the client's own chain: linking after any other
-  // would cut the rest of the chain off, join another client's chain, or leave the new record
-  // out of the chain.
+  ChainEnd end{.head = client.ledgerHead(), .tail = tail};
   if (tail > 0) {
     ledger.checkPointer(tail, "client LedgerTail");
     if (tail >= n) {
@@ -162,20 +198,11 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
                                            std::to_string(header.ledgerCount()));
     }
     LedgerRecord last = ledger.read<LedgerRecord>(tail);
-    if (last.clientNumber() != client.clientNumber()) {
-      throw corruptData(ledger.path(), "client LedgerTail points to record " +
-                                           std::to_string(tail) + ", a record of another client");
-    }
-    if (last.nextEntry() != 0 && last.nextEntry() != n) {
-      throw corruptData(ledger.path(), "client LedgerTail points to record " +
-                                           std::to_string(tail) + ", whose NextEntry " +
-                                           std::to_string(last.nextEntry()) +
-                                           " goes on: the chain does not end there");
-    }
-  } else if (client.ledgerHead() != 0) {
-    throw corruptData(ledger.path(), "client LedgerTail is 0, but its LedgerHead is record " +
-                                         std::to_string(client.ledgerHead()));
+    end.tailClient = last.clientNumber();
+    end.tailNext = last.nextEntry();
   }
+  checkClientChainEnd(ledger, {"client LedgerTail", "LedgerHead", "NextEntry"}, end,
+                      client.clientNumber(), n);
   record.setNextEntry(0);
   record.setPreviousEntry(tail);
   if (n == 2 && ledger.byteLength() == 0) {
@@ -195,6 +222,16 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
   if (client.ledgerHead() == 0) client.setLedgerHead(n);
   client.setLedgerTail(n);
   return n;
+}
+
+void AllocationRecord::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  if (n < 2) return;  // record 1 is never one of a chain
+  static constexpr FigureField kAmounts[] = {{"AmountA", field("AmountA").offset, false},
+                                             {"AmountB", field("AmountB").offset, false},
+                                             {"WrittenOff1", field("WrittenOff1").offset, false},
+                                             {"WrittenOff2", field("WrittenOff2").offset, false},
+                                             {"WrittenOff3", field("WrittenOff3").offset, false}};
+  data::checkFigures(record, kAmounts, path, n);
 }
 
 AllocationRecord AllocationRecord::blank() {
@@ -242,19 +279,24 @@ void markClientRecordsDeleted(const ClientChainFiles& files, const ClientRecord&
     changeEach<CostEntry>(*files.cost, clientChain(*files.cost, client.costHead()),
                           [](CostEntry& e) { e.setHoldStatus('D'); });
   }
+  // Fee and cost entries are not checked: a transferred entry keeps the number of the client it
+  // came from.
+  const double number = client.clientNumber();
   if (files.ledger) {
-    changeEach<LedgerRecord>(*files.ledger, ledgerChain(*files.ledger, client.ledgerHead()),
-                             [](LedgerRecord& r) { r.setEntryStatus('D'); });
+    changeEachOwned<LedgerRecord>(*files.ledger, ledgerChain(*files.ledger, client.ledgerHead()),
+                                  number, "client's ledger chain",
+                                  [](LedgerRecord& r) { r.setEntryStatus('D'); });
   }
   if (files.allocation) {
-    changeEach<AllocationRecord>(*files.allocation,
-                                 allocationChain(*files.allocation, client.allocationHead()),
-                                 [](AllocationRecord& r) { r.markDeleted(); });
+    changeEachOwned<AllocationRecord>(
+        *files.allocation, allocationChain(*files.allocation, client.allocationHead()), number,
+        "client's allocation chain", [](AllocationRecord& r) { r.markDeleted(); });
   }
   if (files.billTo && client.billToRecord() > 0) {
     files.billTo->checkPointer(client.billToRecord(), "client BillToRecord");
-    changeEach<BillToRecord>(*files.billTo, {client.billToRecord()},
-                             [](BillToRecord& r) { r.markDeleted(); });
+    changeEachOwned<BillToRecord>(*files.billTo, {client.billToRecord()}, number,
+                                  "client's BillToRecord",
+                                  [](BillToRecord& r) { r.markDeleted(); });
   }
 }
 

@@ -178,12 +178,7 @@ std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head,
 
 int64_t readArchiveCount(const RecordFile& archive) {
   int64_t held = archive.recordCount();
-  if (held < 1) {
-    throw Failure(kInputPastEnd, archive.path(),
-                  "input past end: record 1, the header with the archive count, is missing (the "
-                  "file holds " +
-                      std::to_string(archive.byteLength()) + " bytes)");
-  }
+  if (held < 1) throw missingHeader(archive, "header with the archive count");
   ArchiveRecord header = archive.read<ArchiveRecord>(1);
   int64_t count =
       checkedHeaderCount(header, ArchiveRecord::kHeaderFields[0], archive.path(), "archive count");
@@ -219,6 +214,31 @@ void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int deci
   entry.setStatementNumber(lastCharacters(record.statementNumberText(), 4));
   entry.setCostKind(lastCharacter(record.costKindText()));
   entry.setDeletedFlag(' ');
+}
+
+int64_t renumberArchivedEntries(RecordFile& archive, double oldNumber, double newNumber,
+                                int decimals) {
+  std::vector<int64_t> found;
+  int64_t count = readArchiveCount(archive);
+  if (count > 0) {
+    SequentialReader reader(archive, 2, count + 1);
+    while (reader.next()) {
+      ArchiveRecord record = reader.record<ArchiveRecord>();
+      if (record.isDescription()) continue;
+      std::string text = record.clientNumberText();
+      bool numeric = text.find_first_of("0123456789") != std::string::npos &&
+                     text.find_first_not_of(" 0123456789.") == std::string::npos;
+      if (numeric && clientNumberFromText(text, decimals) == oldNumber)
+        found.push_back(reader.recordNumber());
+    }
+  }
+  std::string newText = formatClientNumber(newNumber, decimals);
+  for (int64_t n : found) {
+    ArchiveRecord record = archive.read<ArchiveRecord>(n);
+    record.setClientNumberText(newText);
+    archive.rewrite(n, record);
+  }
+  return static_cast<int64_t>(found.size());
 }
 
 ArchiveReader::ArchiveReader(const RecordFile& archive)
@@ -298,7 +318,15 @@ int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& clien
                        FeeEntry& entry) {
   int64_t count = header.checkedCount(IndexCount::kFeeRecordCount, kKeyIndexName, fee);
   int64_t tail = client.feeTail();
-  if (tail > 0) checkTail(fee, tail, count, "client FeeTail");
+  ChainEnd end{.head = client.feeHead(), .tail = tail};
+  if (tail > 0) {
+    checkTail(fee, tail, count, "client FeeTail");
+    FeeEntry last = fee.read<FeeEntry>(tail);
+    end.tailClient = last.clientNumber();
+    end.tailNext = last.nextClientEntry();
+  }
+  checkClientChainEnd(fee, {"client FeeTail", "FeeHead", "NextClientEntry"}, end,
+                      client.clientNumber(), count + 1);
   entry.setNextClientEntry(0);
   int64_t n = fee.appendAfter(count, entry);
   if (tail > 0) linkAfter<FeeEntry>(fee, tail, n);
@@ -313,7 +341,15 @@ int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& cli
                         CostEntry& entry) {
   int64_t count = header.checkedCount(IndexCount::kCostRecordCount, kKeyIndexName, cost);
   std::vector<int64_t> chain = clientChain(cost, client.costHead());
-  if (!chain.empty()) checkTail(cost, chain.back(), count, "last entry of the client's chain");
+  // The walk ends where NextClientEntry is 0; that entry must be the client's too.
+  ChainEnd end{.head = client.costHead()};
+  if (!chain.empty()) {
+    end.tail = chain.back();
+    checkTail(cost, end.tail, count, "last entry of the client's chain");
+    end.tailClient = cost.read<CostEntry>(end.tail).clientNumber();
+  }
+  checkClientChainEnd(cost, {"last entry of the client's chain", "CostHead", "NextClientEntry"},
+                      end, client.clientNumber(), count + 1);
   entry.setNextClientEntry(0);
   int64_t n = cost.appendAfter(count, entry);
   if (!chain.empty()) linkAfter<CostEntry>(cost, chain.back(), n);

@@ -46,6 +46,8 @@ class FeeEntry : public FixedRecord<74> {
   };
   static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static FeeEntry blank();  // text blank, numbers and pointers 0
+  // Fails as damaged data when Hours, Amount or HourlyRate is out of range (checkFeeFigures).
+  static void checkFigures(const uint8_t* record, const std::string& path, int64_t n);
 
   static constexpr size_t kNextClientEntryOffset = fieldIn(kFields, "NextClientEntry").offset;
 
@@ -112,6 +114,8 @@ class CostEntry : public FixedRecord<65> {
   };
   static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static CostEntry blank();
+  // Fails as damaged data when Amount is out of range (checkCostFigures).
+  static void checkFigures(const uint8_t* record, const std::string& path, int64_t n);
 
   static constexpr size_t kNextClientEntryOffset = fieldIn(kFields, "NextClientEntry").offset;
 
@@ -296,6 +300,12 @@ inline void checkCostFigures(const uint8_t* record, const std::string& path, int
   if (record[27] > kLargestFigureExponent) [[unlikely]]
     checkFigures(record, kCostFigures, path, n);
 }
+inline void FeeEntry::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  checkFeeFigures(record, path, n);
+}
+inline void CostEntry::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  checkCostFigures(record, path, n);
+}
 
 // ---- Descriptions and chains ----
 
@@ -336,6 +346,13 @@ void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int deci
 void archiveToEntry(const ArchiveRecord& record, bool useStatementDate, int decimals,
                     CostEntry& entry);
 
+// Gives every archived entry of client number `oldNumber` (stored form; records 2 to count + 1
+// that are not description records and whose 12 characters are a client number text) the text
+// of `newNumber` in the form of formatClientNumber; only those 12 characters are written.
+// Returns how many records changed.
+int64_t renumberArchivedEntries(RecordFile& archive, double oldNumber, double newNumber,
+                                int decimals);
+
 // Reads the entries of an archive in file order (records 2 to count + 1) with the description
 // records that follow each; description records before the first entry are skipped.
 class ArchiveReader {
@@ -374,11 +391,13 @@ int64_t appendDescriptionLines(RecordFile& descriptions, int64_t& count,
 // becomes it, FeeHead too when it was 0, FeeEntryCount grows by one. Raises FeeRecordCount in
 // `header`. The caller writes the client record and the header. Returns the new record number.
 // The counts and pointers in `header` and `client` change only after both writes, so that an
-// append repeated after a failure writes the same records again. A FeeTail past the count fails
-// as damaged data.
+// append repeated after a failure writes the same records again. A FeeTail that is not the end
+// of the client's own chain (past the count, its NextClientEntry goes on, another client's
+// entry, or 0 while FeeHead is not) fails as damaged data before anything is written.
 int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client, FeeEntry& entry);
 // Cost entries: at CostRecordCount + 1, linked after the last entry of the chain from CostHead
-// (the client record has no cost tail), CostHead set when it was 0.
+// (the client record has no cost tail), CostHead set when it was 0. A last entry past the count
+// or of another client fails as damaged data before anything is written.
 int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& client,
                         CostEntry& entry);
 

@@ -1,8 +1,6 @@
 #include "framework/external_sort.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,36 +40,6 @@ void SortWorkFile::Append(std::string_view bytes) {
     }
   });
   size_ += bytes.size();
-}
-
-void SortWorkFile::AppendPieces(std::span<const std::string_view> pieces) {
-  if (pieces.empty()) return;
-  if (fd_ < 0) Open();
-  size_t total = 0;
-  for (std::string_view piece : pieces) total += piece.size();
-  // `done` bytes are on disk: a repeat after a failure goes on from there.
-  size_t done = 0;
-  trap_.run(writeStep_, [&] {
-    size_t first = 0;
-    size_t skip = done;
-    while (first < pieces.size() && skip >= pieces[first].size()) skip -= pieces[first++].size();
-    while (done < total) {
-      iovec vector[IOV_MAX];
-      int count = 0;
-      for (size_t i = first; i < pieces.size() && count < IOV_MAX; ++i, ++count) {
-        size_t from = i == first ? skip : 0;
-        vector[count].iov_base = const_cast<char*>(pieces[i].data() + from);
-        vector[count].iov_len = pieces[i].size() - from;
-      }
-      ssize_t n = ::pwritev(fd_, vector, count, static_cast<off_t>(size_ + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw failureFromErrno(n < 0 ? errno : ENOSPC, path_);
-      done += static_cast<size_t>(n);
-      skip += static_cast<size_t>(n);
-      while (first < pieces.size() && skip >= pieces[first].size()) skip -= pieces[first++].size();
-    }
-  });
-  size_ += total;
 }
 
 void SortWorkFile::ReadAt(uint64_t offset, size_t count, char* out) {

@@ -34,7 +34,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -115,8 +114,6 @@ class SortWorkFile {
   // Appends after the bytes written since the last Rewind; the first append creates the file
   // (or empties the one a crash left behind).
   void Append(std::string_view bytes);
-  // Appends the pieces one after the other (written from where they lie: no copy).
-  void AppendPieces(std::span<const std::string_view> pieces);
   void ReadAt(uint64_t offset, size_t count, char* out);
   uint64_t size() const { return size_; }
   // Writing starts again at the first byte.
@@ -171,8 +168,6 @@ class ExternalSort {
     WriteRun();
     std::vector<Pending>().swap(batch_);
     std::string().swap(arena_);
-    std::vector<char>().swap(heads_);
-    std::vector<std::string_view>().swap(pieces_);
     ReduceRuns();
     std::string().swap(out_);
     merger_ = std::make_unique<Merger>(*this, runs_);
@@ -272,36 +267,6 @@ class ExternalSort {
     if (batch_.empty()) return;
     SortBatch();
     Run run{file_.size(), 0, static_cast<int64_t>(batch_.size())};
-    if (variable()) {
-      WritePieces(run);
-    } else {
-      WriteCopies(run);
-    }
-    runs_.push_back(run);
-    ++runsWritten_;
-    batch_.clear();
-    arena_.clear();
-  }
-
-  // Variable payloads are written from the arena where they lie, each after its head.
-  void WritePieces(Run& run) {
-    const size_t head = HeadBytes();
-    heads_.resize(batch_.size() * head);
-    pieces_.clear();
-    for (size_t i = 0; i < batch_.size(); ++i) {
-      const Pending& p = batch_[i];
-      char* at = heads_.data() + i * head;
-      Codec::Write(p.key, at);
-      for (size_t b = 0; b < kSortLengthBytes; ++b)
-        at[Codec::kBytes + b] = static_cast<char>(p.length >> (8 * b));
-      pieces_.emplace_back(at, head);
-      if (p.length > 0) pieces_.emplace_back(arena_.data() + p.offset, p.length);
-      run.bytes += head + p.length;
-    }
-    file_.AppendPieces(pieces_);
-  }
-
-  void WriteCopies(Run& run) {
     out_.clear();
     // The payloads are gathered from all over the arena in key order: each is fetched into the
     // cache a few records ahead, so that the copies do not wait on memory one after another.
@@ -318,6 +283,10 @@ class ExternalSort {
       Drain(run, false);
     }
     Drain(run, true);
+    runs_.push_back(run);
+    ++runsWritten_;
+    batch_.clear();
+    arena_.clear();
   }
 
   // Merges consecutive groups of fanIn runs into single runs appended to the file, until one

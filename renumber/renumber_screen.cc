@@ -245,10 +245,12 @@ class RenumberDialog {
     double oldNumber = run_.oldNumber;
     double newNumber = run_.newNumber;
     bool rateChanged = false;
+    int decimals = splitClientKeyLength(run_.settings.clientKeyLength).decimals;
     UpdateUnit unit(run_.shell);
     RunUpdateUnit(run_.trap, location::kRenumberClient, location::kCommitRenumbering, unit, [&] {
       RenumberClient(*files_, record, newNumber);
       RewriteClientChains(*files_, record, newNumber);
+      RenumberArchivedEntries(*files_, oldNumber, newNumber, decimals);
       rateChanged = files_->rates && RenumberRateRecord(*files_->rates, oldNumber, newNumber);
     });
     if (rateChanged) run_.ratesChanged = true;

@@ -1,7 +1,12 @@
 #include "renumber/renumbering.h"
 
+#include <sys/stat.h>
+
+#include <vector>
+
 #include "datafiles/client_rate.h"
 #include "datafiles/ledger.h"
+#include "datafiles/transactions.h"
 
 namespace mx::renumber {
 
@@ -17,6 +22,13 @@ RenumberFiles::RenumberFiles(const DataFileNames& names, bool withRates)
       ledger(names.ledger, data::LedgerRecord::kRecordSize, Access::kReadWrite),
       billTo(names.billTo, data::BillToRecord::kRecordSize, Access::kReadWrite) {
   if (withRates) rates.emplace(names.clientRate, data::RateRecord::kRecordSize, Access::kReadWrite);
+  auto openArchive = [](std::optional<RecordFile>& archive, const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+      archive.emplace(path, data::ArchiveRecord::kRecordSize, Access::kReadWrite);
+  };
+  openArchive(feeArchive, names.feeArchive);
+  openArchive(costArchive, names.costArchive);
 }
 
 void RenumberClient(RenumberFiles& files, int64_t record, double newNumber) {
@@ -30,31 +42,28 @@ void RewriteClientChains(RenumberFiles& files, int64_t record, double newNumber)
   data::writeClientNumberInChains(chains, client, newNumber);
 }
 
-bool RenumberRateRecord(RecordFile& rates, double oldNumber, double newNumber) {
-  int64_t count = data::ReadRateCount(rates);
-  int64_t lo = 1, hi = count, found = 0;
-  auto numberAt = [&](int64_t n) { return data::ReadRateRecord(rates, n + 1).clientNumber(); };
-  for (;;) {
-    int64_t mid = (lo + hi) / 2;
-    if (mid < 1) break;
-    double number = numberAt(mid);
-    if (number > oldNumber) {
-      hi = mid - 1;
-    } else if (number < oldNumber) {
-      lo = mid + 1;
-    } else {
-      found = mid;
-      break;
-    }
-    if (lo < hi) continue;
-    if (lo == hi && numberAt(lo) == oldNumber) found = lo;
-    break;
+void RenumberArchivedEntries(RenumberFiles& files, double oldNumber, double newNumber,
+                             int decimals) {
+  for (std::optional<RecordFile>* archive : {&files.feeArchive, &files.costArchive}) {
+    if (*archive) data::renumberArchivedEntries(**archive, oldNumber, newNumber, decimals);
   }
-  if (found == 0) return false;
-  data::RateRecord rate = data::ReadRateRecord(rates, found + 1);
-  rate.setClientNumber(newNumber);
-  data::WriteRateRecord(rates, found + 1, rate);
-  return true;
+}
+
+bool RenumberRateRecord(RecordFile& rates, double oldNumber, double newNumber) {
+  std::vector<int64_t> found;
+  if (rates.recordCount() >= 2) {
+    data::SequentialReader reader(rates, 2, rates.recordCount());
+    while (reader.next()) {
+      if (reader.record<data::RateRecord>().clientNumber() == oldNumber)
+        found.push_back(reader.recordNumber());
+    }
+  }
+  for (int64_t r : found) {
+    data::RateRecord rate = data::ReadRateRecord(rates, r);
+    rate.setClientNumber(newNumber);
+    data::WriteRateRecord(rates, r, rate);
+  }
+  return !found.empty();
 }
 
 }  // namespace mx::renumber

@@ -139,12 +139,12 @@ bool ListPrinter::Entry(int file, int64_t record, std::string_view payload,
   }
   if (decoded_.standard) {
     const std::vector<std::string>& lines =
-        standard ? *standard : lookups_->Standard(e.transactionCode);
+        standard ? *standard : Lookups().Standard(e.transactionCode);
     decoded_.lines.assign(lines.begin(), lines.end());
   }
   Add(e);
   if (o_.transferred()) {
-    labels_.client = lookups_->NewClientText(e, record);
+    labels_.client = Lookups().NewClientText(e, record);
     labels_.clientNumber = -1;
   } else if (e.clientNumber != labels_.clientNumber) {
     labels_.client = data::formatClientNumber(e.clientNumber, decimals_);
@@ -235,7 +235,7 @@ bool ListPrinter::PrintDetail(const ListEntry& e, int64_t record,
   items.clear();
   for (std::string_view text : lines) items.push_back({d + 3, text});
   if (o_.printClientName == 'Y' && e.clientRecordNumber != 0) {
-    clientName_ = lookups_->ClientName(e, record);
+    clientName_ = Lookups().ClientName(e, record);
     items.push_back({d + 5, clientName_});
   }
   std::string old = o_.transferred() ? data::formatClientNumber(e.clientNumber, decimals_) + " OLD"

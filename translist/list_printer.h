@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,10 @@ class ListPrinter {
   void setClosedTotals(std::vector<Totals>* closed) { closedTotals_ = closed; }
 
  private:
+  ListLookups& Lookups() const {
+    if (!lookups_) throw std::logic_error("the list printed ahead asked for a file lookup");
+    return *lookups_;
+  }
   void Add(const ListEntry& e);
   bool PrintDetail(const ListEntry& e, int64_t record, const std::vector<std::string_view>& lines);
   std::string_view BlockLabel(std::string_view lead, int key);

@@ -5,6 +5,7 @@
 
 #include "datafiles/record_file.h"
 #include "datafiles/transactions.h"
+#include "framework/failure.h"
 
 namespace mx::writeoff {
 
@@ -130,6 +131,14 @@ ClientSummary ComputeClientSummary(WorkingFiles& files, int64_t clientRecord,
   for (int64_t n = client.ledgerHead(); n != 0;) {
     guard.visit(n, from);
     data::LedgerRecord record = ledger.read<data::LedgerRecord>(n);
+    // A damaged pointer into another client's chain must not count (nor, in a commit, write
+    // off) that client's amounts.
+    if (record.clientNumber() != client.clientNumber()) {
+      throw corruptData(ledger.path(), "record " + std::to_string(n) +
+                                           ", reached through the ledger chain of client record " +
+                                           std::to_string(clientRecord) +
+                                           ", is a record of another client");
+    }
     from = n;
     n = record.nextEntry();
     if (record.isDeleted() || record.entryKind() == 'W') continue;

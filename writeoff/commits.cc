@@ -141,6 +141,13 @@ void AllocateWriteOff(WorkingFiles& files, const WriteOffTerms& terms, const Cli
   double positiveSum = 0;  // the positive ones alone
   for (int64_t n : data::allocationChain(allocation, client.allocationHead())) {
     Slot slot{n, allocation.read<AllocationRecord>(n), 0};
+    // A damaged pointer into another client's chain must not hand that client's records shares.
+    if (slot.allocation.clientNumber() != client.clientNumber()) {
+      throw corruptData(allocation.path(),
+                        "record " + std::to_string(n) +
+                            ", reached through the allocation chain of client record " +
+                            std::to_string(terms.clientRecord) + ", is a record of another client");
+    }
     slot.open = slot.allocation.openAmount();
     if (std::optional<int64_t> timekeeper = slot.allocation.timekeeperNumber()) {
       sum += slot.open;

@@ -71,10 +71,11 @@ class DescriptionLineSession : public FieldEditSession {
 
  private:
   // A full "SA" line whose last character is not a blank breaks at a blank; the part after it
-  // goes in front of the following lines.
+  // goes in front of the following lines. So does a character an insertion pushed out although
+  // a blank took its place: it goes on alone, so that no typing loses text.
   void Wrap() {
     carried_ = 0;
-    if (type_ != kTypeSA || buffer_.back() == ' ') return;
+    if (type_ != kTypeSA || (buffer_.back() == ' ' && pushedOut_.empty())) return;
     const auto w = static_cast<size_t>(width_);
     const auto c = static_cast<size_t>(c_);
     size_t lastBlank = buffer_.rfind(' ');

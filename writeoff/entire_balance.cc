@@ -127,6 +127,7 @@ EntireBalanceOutcome WriteOffEntireBalance(WriteOffRun& run) {
     return EntireBalanceOutcome::kAskPathAgain;
   }
   run.amounts = result.amounts;
+  run.statementNumber = 0;  // "0000": the next statement path starts at statement 1
   ClearRows(screen, 6, 22);
   screen.PrintAt(700, "THE " + run.noun + " HAS BEEN WRITTEN OFF.");
   OfferInactiveOrDeletion(run);

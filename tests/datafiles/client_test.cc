@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <random>
+#include <set>
 
 #include "framework/failure.h"
 #include "tests/datafiles/fixtures.h"
@@ -536,6 +540,72 @@ TEST(IndexUpkeepTest, TwoClientsSwapPlaces) {
   EXPECT_EQ(a.nextInNumberOrder(), 0);
   EXPECT_EQ(b.previousInNumberOrder(), 0);
   EXPECT_EQ(b.nextInNumberOrder(), 1);
+}
+
+// Renumberings one after the other in small firms whose key index lacks some listed clients
+// (any of them, the first and the last included) and whose master file holds unlinked records:
+// after each, every client is found at its record, and the list has one head and runs in order.
+TEST(IndexUpkeepTest, RepeatedRenumberingsWithGapsInTheIndex) {
+  std::mt19937 random(18);
+  for (int firmNumber = 0; firmNumber < 300; ++firmNumber) {
+    ScratchDir dir;
+    int listed = 1 + int(random() % 7), unlinked = int(random() % 3);
+    std::set<int64_t> distinct;
+    while (int(distinct.size()) < listed) distinct.insert(1 + int64_t(random() % 50));
+    std::vector<int64_t> numbers(distinct.begin(), distinct.end());  // ascending
+    std::vector<int64_t> records(static_cast<size_t>(listed));  // the k-th client in number order
+    for (int k = 0; k < listed; ++k) records[size_t(k)] = k + 1;
+    std::shuffle(records.begin(), records.end(), random);
+    std::vector<Bytes> master(static_cast<size_t>(listed + unlinked));
+    for (int k = 0; k < listed; ++k) {
+      int64_t next = k + 1 < listed ? records[size_t(k + 1)] : 0;
+      int64_t previous = k > 0 ? records[size_t(k - 1)] : 0;
+      master[size_t(records[size_t(k)] - 1)] =
+          clientBytes({numbers[size_t(k)], "C", next, previous, 0, 0});
+    }
+    for (int u = 0; u < unlinked; ++u) master[size_t(listed + u)] = clientBytes({1000 + u, "GONE"});
+    testing::writeBytes(dir.file("m"), testing::concat(master));
+    std::vector<std::pair<Bytes, int64_t>> entries;
+    for (int k = 0; k < listed; ++k) {
+      if (random() % 3 != 0)
+        entries.push_back({testing::mbfDouble(numbers[size_t(k)]), records[size_t(k)]});
+    }
+    if (entries.empty()) entries.push_back({testing::mbfDouble(numbers[0]), records[0]});
+    Bytes keyFile = indexBytes(entries);
+    std::string recordCount = std::to_string(listed + unlinked);
+    recordCount.insert(0, 8 - recordCount.size(), ' ');
+    std::copy(recordCount.begin(), recordCount.end(), keyFile.begin() + 8);  // ClientRecordCount
+    testing::writeBytes(dir.file("k"), keyFile);
+
+    std::map<int64_t, double> numberOf;  // record -> number
+    for (int k = 0; k < listed; ++k) numberOf[records[size_t(k)]] = double(numbers[size_t(k)]);
+    for (int step = 0; step < 6; ++step) {
+      int64_t record = 1 + int64_t(random() % uint32_t(listed));
+      double newNumber;
+      do {
+        newNumber = double(1 + random() % 60);
+      } while (std::any_of(numberOf.begin(), numberOf.end(),
+                           [&](const auto& c) { return c.second == newNumber; }));
+      std::string trace = "firm " + std::to_string(firmNumber) + " step " + std::to_string(step) +
+                          ": record " + std::to_string(record) + " to " +
+                          std::to_string(int(newNumber));
+      ClientIndex keys(dir.file("k"), IndexKind::kNumber, Access::kReadWrite);
+      RecordFile file(dir.file("m"), 710, Access::kReadWrite);
+      ASSERT_NO_THROW(ChangeClientNumber(keys, file, record, newNumber)) << trace;
+      numberOf[record] = newNumber;
+      int heads = 0;
+      for (const auto& [r, number] : numberOf) {
+        ClientSearchResult found = SearchClientNumber(keys, file, number);
+        ASSERT_TRUE(found.found && found.record == r) << trace << ": " << number << " lost";
+        ClientRecord c = ReadClient(file, r);
+        if (c.previousInNumberOrder() == 0) ++heads;
+        if (c.nextInNumberOrder() != 0) {
+          ASSERT_LT(number, ReadClient(file, c.nextInNumberOrder()).clientNumber()) << trace;
+        }
+      }
+      ASSERT_EQ(heads, 1) << trace;
+    }
+  }
 }
 
 TEST(IndexUpkeepTest, OnlyClientKeepsItsEntry) {

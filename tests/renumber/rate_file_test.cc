@@ -47,6 +47,57 @@ TEST_F(RenumberTest, RateFileIsRebuiltInClientOrder) {
   expectConsistent(clients);
 }
 
+// Several clients renumbered in one run: every rate record of each client takes its new number,
+// although the file is out of order after the first change (a binary search for 2.00 would
+// meet 0.50 in the middle and miss it), and a client's second rate record moves with the first.
+TEST_F(RenumberTest, EveryRateRecordOfEachRenumberedClientMoves) {
+  clientsNumbered({100, 200, 300, 400, 500});
+  firm.rates = {{.client = 100, .entries = {{"A", 1}}}, {.client = 200, .entries = {{"B", 2}}},
+                {.client = 300, .entries = {{"C", 3}}}, {.client = 400, .entries = {{"D", 4}}},
+                {.client = 500, .entries = {{"E", 5}}}, {.client = 500, .entries = {{"F", 6}}}};
+  firm.write();
+  terminal().press({"N", keys::kEnter, "3",          keys::kEnter, ".5", keys::kEnter,
+                    "Y", keys::kEnter, "2",          keys::kEnter, "6",  keys::kEnter,
+                    "Y", keys::kEnter, "5",          keys::kEnter, "7",  keys::kEnter,
+                    "Y", keys::kEnter, keys::kEscape});
+  runProgram();
+
+  data::RecordFile rates(firm.path("qvclrate.dta"), 176, data::Access::kReadOnly);
+  EXPECT_EQ(data::ReadRateCount(rates), 6);
+  std::vector<std::pair<double, std::string>> got;
+  for (int64_t r = 2; r <= rates.recordCount(); ++r) {
+    data::RateRecord rate = data::ReadRateRecord(rates, r);
+    got.push_back({rate.clientNumber(), rate.entryCode(1)});
+  }
+  EXPECT_EQ(
+      got, (std::vector<std::pair<double, std::string>>{
+               {50, "C  "}, {100, "A  "}, {400, "D  "}, {600, "B  "}, {700, "E  "}, {700, "F  "}}));
+  expectConsistent({{100, 1}, {600, 2}, {50, 3}, {400, 4}, {700, 5}});
+}
+
+// A rebuild cut off by a crash leaves the renumbered rate records out of order (they were
+// committed with their clients) and its work files behind: the next start of the program
+// rebuilds the file before anything else, even when the user then leaves at once.
+TEST_F(RenumberTest, RateFileLeftOutOfOrderIsRebuiltAtTheNextStart) {
+  clientsNumbered({100, 200, 300});
+  firm.rates = {{.client = 100, .entries = {{"A", 1}}},
+                {.client = 350, .entries = {{"C", 3}}},  // client 3.00, renumbered to 3.50
+                {.client = 200, .entries = {{"B", 2}}}};
+  firm.clients[2].number = 350;
+  firm.write();
+  fixture::writeBytes(firm.path("qvclrate.new"), Bytes(176 * 2, 'x'));
+  terminal().press({keys::kEscape});
+  runProgram();
+
+  data::RecordFile rates(firm.path("qvclrate.dta"), 176, data::Access::kReadOnly);
+  std::vector<double> got;
+  for (int64_t r = 2; r <= rates.recordCount(); ++r)
+    got.push_back(data::ReadRateRecord(rates, r).clientNumber());
+  EXPECT_EQ(got, (std::vector<double>{100, 200, 350}));
+  EXPECT_FALSE(std::filesystem::exists(firm.path("qvclrate.new")));
+  expectConsistent({{100, 1}, {200, 2}, {350, 3}});
+}
+
 // A header count of 0: the rate file is neither searched nor rebuilt.
 TEST_F(RenumberTest, EmptyRateFileIsLeftAlone) {
   clientsNumbered({100, 200});

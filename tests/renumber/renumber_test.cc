@@ -30,9 +30,9 @@ void renumberKeys(RecordingTerminal& terminal, const std::string& from, const st
       {"N", keys::kEnter, from, keys::kEnter, to, keys::kEnter, "Y", keys::kEnter, keys::kEscape});
 }
 
-// Client 2.00 becomes 3.50: its master record and every record of its chains take the number,
-// a fee transferred to it from 3.00 keeps 3.00, the other clients' records are untouched; the
-// rate file is put back in order before the menu.
+// Client 2.00 becomes 3.50: its master record, every record of its chains and its archived fees
+// and costs take the number, a fee transferred to it from 3.00 keeps 3.00, the other clients'
+// records are untouched; the rate file is put back in order before the menu.
 TEST_F(RenumberTest, ChangesTheNumberInEveryFile) {
   clientsNumbered({100, 200, 300, 400});
   firm.fees = {{.client = 100, .amount = 1},
@@ -47,6 +47,9 @@ TEST_F(RenumberTest, ChangesTheNumberInEveryFile) {
                 {.client = 200, .entries = {{"B", 2}}},
                 {.client = 300, .entries = {{"C", 3}}},
                 {.client = 400, .entries = {{"D", 4}}}};
+  firm.feeArchive = {
+      {.client = 200, .description = {"2.00 ARCHIVED"}}, {.client = 100}, {.client = 200}};
+  firm.costArchive = {{.client = 400}, {.client = 200}};
   firm.write();
   renumberKeys(terminal(), "2", "3.5");
   runProgram();
@@ -64,6 +67,19 @@ TEST_F(RenumberTest, ChangesTheNumberInEveryFile) {
   EXPECT_EQ(numberOf("qvpymt.dta", 123, 2), 350);
   EXPECT_EQ(numberOf("qvpymt.dta", 123, 3), 300);
   EXPECT_EQ(numberOf("qvbillto.dta", 183, 2), 350);
+  // Archive rows (77 bytes, header first): the client number as text with its point in the
+  // first 12 characters; description rows ("D") stay as they are.
+  auto archiveTexts = [&](const std::string& file) {
+    std::string bytes = firm.readText(file);
+    std::vector<std::string> texts;
+    for (size_t at = 77; at + 77 <= bytes.size(); at += 77) texts.push_back(bytes.substr(at, 12));
+    return texts;
+  };
+  EXPECT_EQ(
+      archiveTexts("qvfarch.dta"),
+      (std::vector<std::string>{"        3.50", "D       2.00", "        1.00", "        3.50"}));
+  EXPECT_EQ(archiveTexts("qvcarch.dta"),
+            (std::vector<std::string>{"        4.00", "        3.50"}));
   EXPECT_NE(
       terminal().rowWhenShown("NUMBER CHANGE COMPLETED", 12).find("CLIENT NUMBER CHANGE COMPLETED"),
       std::string::npos);
@@ -85,6 +101,7 @@ TEST_F(RenumberTest, IndexUpkeepOfTheNewPlace) {
     const char* to;
     std::vector<std::pair<double, int64_t>> entries;   // the key index afterwards
     std::vector<std::pair<int64_t, int64_t>> clients;  // number and record, all found
+    std::vector<bool> indexed{};                       // in qvclient.key (default: all)
   };
   const Case cases[] = {
       {"only client", {100}, {true}, "1", "7", {{700, 1}}, {{700, 1}}},
@@ -123,6 +140,22 @@ TEST_F(RenumberTest, IndexUpkeepOfTheNewPlace) {
        "3",
        {{200, 2}, {300, 1}},
        {{200, 2}, {300, 1}}},
+      {"a middle client while the index holds only the first client",
+       {100, 200, 300},
+       {true, true, true},
+       "2",
+       "1.5",
+       {{100, 1}},
+       {{100, 1}, {150, 2}, {300, 3}},
+       {true, false, false}},
+      {"to the first place while the first client is missing from the index",
+       {100, 200, 300},
+       {true, true, true},
+       "3",
+       "0.5",
+       {{50, 3}, {200, 2}},
+       {{50, 3}, {100, 1}, {200, 2}},
+       {false, true, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +165,7 @@ TEST_F(RenumberTest, IndexUpkeepOfTheNewPlace) {
                               .name = "CLIENT " + std::to_string(c.numbers[i]),
                               .deleted = !c.listed[i],
                               .listed = c.listed[i],
+                              .inKeyIndex = c.indexed.empty() || c.indexed[i],
                               .billTo = c.listed[i]});
     }
     firm.write();

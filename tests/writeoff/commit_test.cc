@@ -335,5 +335,57 @@ TEST(DamagedLedgerTail, StopsTheWriteOffBeforeTheChainIsBroken) {
   }
 }
 
+// A chain of the client that runs into another client's records (a damaged pointer): the write-off
+// or deletion stops on the error screen naming the record, and the other client's records are
+// as they were.
+TEST(DamagedChains, AnotherClientsRecordsAreNeverTakenForTheClients) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int64_t record;  // of the file, patched at `offset`
+    size_t offset;
+    Bytes value;
+    std::string named;  // on the error screen
+    std::vector<std::string> answers;
+  };
+  // OTHER (client record 1): ledger record 2, allocation record 2, bill-to record 1; BAKER
+  // (client record 2): ledger record 3, allocation record 3, bill-to record 2.
+  const std::vector<std::string> writeOff = {"1", "", "", "Y", ""};
+  const std::vector<Case> cases = {
+      {"ledger chain", "qvledger.dta", 3, 210, mbfDouble(2), "qvledger.dta", writeOff},
+      {"allocation chain", "qvpymt.dta", 3, 91, mbfDouble(1), "qvpymt.dta", writeOff},
+      {"bill-to record",
+       "qvclient.dta",
+       2,
+       702,
+       mbfDouble(1),
+       "qvbillto.dta",
+       {"1", "", "", "Y", "N", "Y", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Firm firm;
+    firm.clients = {{.number = 500, .name = "OTHER CLIENT"}, {.number = 100, .name = "BAKER LTD"}};
+    firm.ledger = {statement(500, 1, only(0, 900), only(0, 900)),
+                   statement(100, 1, only(0, 1000), only(0, 1000))};
+    firm.allocations = {{.client = 500, .code = "001", .amountA = 900},
+                        {.client = 100, .code = "001", .amountA = 1000}};
+    firm.write();
+    firm.patch(c.file, c.record, c.offset, c.value);
+    const Bytes otherStatement = field(firm, "qvledger.dta", 2, 0, kLedger);
+    const Bytes otherAllocation = field(firm, "qvpymt.dta", 2, 0, kAllocation);
+    const Bytes otherBillTo = field(firm, "qvbillto.dta", 1, 0, 183);
+    fixture::RecordingTerminal t;
+    for (const std::string& a : c.answers) answer(t, {a});
+    run(firm, t);
+    const std::string& screen = t.screensAtWait.back();
+    EXPECT_NE(screen.find("damaged data"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.named), std::string::npos) << screen;
+    EXPECT_EQ(field(firm, "qvledger.dta", 2, 0, kLedger), otherStatement);
+    EXPECT_EQ(field(firm, "qvpymt.dta", 2, 0, kAllocation), otherAllocation);
+    EXPECT_EQ(field(firm, "qvbillto.dta", 1, 0, 183), otherBillTo);
+  }
+}
+
 }  // namespace
 }  // namespace mx::writeoff::testing

@@ -103,6 +103,17 @@ TEST_F(DescriptionLinesTest, AnInsertionIntoAFullLineCascadesOverTwoLines) {
               lineRow("HOTELS LAST LINE"), dottedRow()});
 }
 
+TEST_F(DescriptionLinesTest, ACharacterPushedOutBehindABlankGoesToTheNextLine) {
+  // The line's last character stands alone after a blank: the insertion pushes it out and
+  // leaves a blank at the end, so nothing else wraps; the character must not be lost.
+  const std::string text = "ONE TWO THREE FOUR FIVE SIX SEVEN EIGHT NINE TEN";
+  ASSERT_EQ(text.size(), 48u);
+  start({text + " X", "NEXT LINE"});
+  FieldResult r = edit(0, {keys::kIns, "Z", keys::kEnter});
+  EXPECT_EQ(r.text, lineRow("Z" + text).substr(13, kWidth));
+  expectRows({lineRow("Z" + text), lineRow("X NEXT LINE"), dottedRow()});
+}
+
 TEST_F(DescriptionLinesTest, DeletingPullsTheNextWordBackAndClosesTheGap) {
   start({"WE AGREED TO WRITE OFF THE REST OF THE UNPAID OLD", "FEE", "AS AGREED"});
   // Erasing " OLD": only the last erase leaves room for "FEE " with the cursor at the text.

@@ -238,6 +238,66 @@ TEST_F(ClientSummaryScreen, ABlockedClientIsAskedThePathAgainAfterItsMessagesBee
   EXPECT_EQ(terminal.rowText(7), line({{0, "WRITE OFF ENTIRE BALANCE? (Y/N): Y"}}));
 }
 
+// Where each back-up and refusal of the entire-balance path leads, and whether the write-off
+// was made by then (each case stops where the keys run out).
+TEST(EntireBalancePath, BackUpAndRefusalPaths) {
+  using keys::kBackspace;
+  using keys::kEnter;
+  struct Case {
+    const char* what;
+    char frequency;
+    std::vector<Input> keys;
+    int row;  // the row that shows where the program waits
+    std::string shown;
+    bool written;
+  };
+  const std::string client = "CLIENT:              1.00";
+  const std::string date = "WRITE OFF DATE: 06/15/26";
+  const std::string inactive = "CHANGE THE CLIENT BILLING STATUS TO INACTIVE? (Y/N):";
+  const std::string remove = "DELETE THE CLIENT? (Y/N):";
+  const std::vector<Case> cases = {
+      {"back-up at the path", 'M', {kBackspace}, 4, client, false},
+      {"back-up at the date", 'M', {kEnter, kBackspace}, 4, client, false},
+      {"back-up at the confirmation", 'M', {kEnter, kEnter, kBackspace}, 7, date, false},
+      {"N at the confirmation", 'M', {kEnter, kEnter, "N", kEnter}, 4, client, false},
+      {"back-up at the inactive status",
+       'M',
+       {kEnter, kEnter, "Y", kEnter, kBackspace},
+       9,
+       inactive,
+       true},
+      {"back-up at the deletion",
+       'M',
+       {kEnter, kEnter, "Y", kEnter, "N", kEnter, kBackspace},
+       9,
+       inactive,
+       true},
+      {"back-up at the deletion of an inactive client",
+       'I',
+       {kEnter, kEnter, "Y", kEnter, kBackspace},
+       9,
+       remove,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Firm firm;
+    firm.clients = {{.number = 100, .name = "BAKER LTD", .frequency = c.frequency}};
+    firm.ledger = {statement(100, 1, fees(5000), fees(5000))};
+    firm.write();
+    const Bytes ledgerBefore = firm.read("qvledger.dta");
+    VirtualTerminal t;
+    t.press({"1", kEnter});
+    for (const Input& key : c.keys) t.press({key});
+    runUntilKeysRunOut(firm, t);
+    EXPECT_EQ(t.rowText(c.row), line({{0, c.shown}}));
+    EXPECT_EQ(firm.read("qvledger.dta") != ledgerBefore, c.written);
+    if (c.row == 4) {
+      EXPECT_EQ(t.rowText(7), line({}));  // the summary is gone
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mx::writeoff::testing
 

@@ -216,6 +216,40 @@ TEST_F(StatementPath, AStatementWrittenOffElsewhereMeanwhileIsShownAgainAsItStan
   EXPECT_LT(firm.read("qvover07.dta").size(), 2 * 74u);
 }
 
+// A FeeTail that is not the end of the client's own fee chain: the description-only fee entry
+// linked after it would cut entries out of the chain, be left out of it, or join another
+// client's chain. The write-off stops on the error screen naming the field, and every file is as
+// it was.
+TEST_F(StatementPath, ADamagedFeeTailStopsTheWriteOffBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    int64_t tail;
+  };
+  // Fee entries: 1 the other client's, 2 and 3 BAKER's (its chain 2 -> 3).
+  const Case cases[] = {
+      {"inside the chain", 2}, {"0 while the chain has entries", 0}, {"another client's entry", 1}};
+  // The files a statement write-off writes.
+  const char* const kWritten[] = {"qvledger.dta", "qvclient.dta", "qvclient.key",
+                                  "qvfee.dta",    "qvfdesc1.dta", "qvpymt.dta"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    firm.fees = {{.client = 500}, {.client = 100}, {.client = 100}};
+    firm.write();
+    firm.patch("qvclient.dta", 2, 624, mbfDouble(c.tail));
+    std::vector<Bytes> before;
+    for (const char* file : kWritten) before.push_back(firm.read(file));
+    fixture::RecordingTerminal t;
+    // All of statement 1, code 3, OK; a key at the error screen.
+    answer(t, {"1", "N", "", "", "", "", "", "", "", "", "", ""});
+    run(firm, t);
+    const std::string& screen = t.screensAtWait.back();
+    EXPECT_NE(screen.find("FeeTail"), std::string::npos) << screen;
+    for (size_t k = 0; k < std::size(kWritten); ++k) {
+      EXPECT_EQ(firm.read(kWritten[k]), before[k]) << kWritten[k];
+    }
+  }
+}
+
 TEST_F(StatementPath, FindingAndBrowsingStatements) {
   firm.write();
   struct Case {
@@ -260,6 +294,18 @@ TEST_F(StatementPath, FindingAndBrowsingStatements) {
     EXPECT_EQ(t.rowText(11), c.feesRow.empty() ? line({{8, "FEES:"}}) : c.feesRow);
     EXPECT_EQ(t.rowText(23), line({{25, "F3 - Back up, F4 - Advance"}}));
   }
+}
+
+TEST_F(StatementPath, AnEntireBalanceWriteOffLeavesTheNextStatementPathAtTheFirstNumber) {
+  firm.write();
+  VirtualTerminal t;
+  answer(t, {"1", "N", "", "2", "", ""});   // statement 2 of client 1.00, its expenses; OK
+  answer(t, {"", "", ""});                  // code 3, the blank second line, OK
+  answer(t, {"5", "", "", "Y", "N", "N"});  // client 5.00 written off in full
+  answer(t, {"1", "N", ""});                // client 1.00 again: the statement number
+  runUntilKeysRunOut(firm, t);
+  EXPECT_EQ(t.rowText(7),
+            line({{0, "WRITE OFF DATE: 06/15/26"}, {27, "STATEMENT TO WRITE OFF: 0001"}}));
 }
 
 TEST_F(StatementPath, AmountsAreCheckedAndTotalled) {
