@@ -1,10 +1,13 @@
 #include "clientreports/client_report.h"
 
-#include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "clientreports/chain_cursors.h"
+#include "clientreports/client_data.h"
 #include "clientreports/client_dialog.h"
+#include "clientreports/client_plan.h"
 #include "clientreports/client_walk.h"
 #include "clientreports/ledger_report.h"
 #include "clientreports/ledger_scan.h"
@@ -83,6 +86,7 @@ class ClientReportRun {
         out_(output),
         o_(options),
         decimals_(shell.constants().clientKeyDecimals),
+        tuning_(tuning),
         pages_(output, options, shell.settings()),
         sort_(files_.sortWork, trap_, location::kWriteSortRun, location::kReadSortRun, 180,
               tuning.runsPerMerge),
@@ -97,11 +101,13 @@ class ClientReportRun {
   };
   void OpenFiles();
   void CloseFiles();
-  void RunPass(int64_t t);
+  void ChooseData();
+  void ReportPlaces(std::vector<uint32_t>& placeOf, std::vector<uint32_t>& itemOf) const;
+  void RunPass(const PlannedPass& pass);
   bool NextLedgerItem();
   bool NextProductivityClient();
   void PrintGroupSubtotal();
-  double numberGroup(double number) const { return std::floor(number / std::pow(10.0, decimals_)); }
+  double numberGroup(double number) const { return numberGroupOf(number, decimals_); }
   bool toPrinter() const { return out_.options().destination == 'P'; }
 
   Shell& shell_;
@@ -112,6 +118,7 @@ class ClientReportRun {
   ReportOutput& out_;
   const ClientReportOptions& o_;
   const int decimals_;
+  const Tuning& tuning_;
   ReportPages pages_;
   EntrySort sort_;
   PassFile passFile_;
@@ -125,6 +132,11 @@ class ClientReportRun {
   std::optional<ProductivityPrinter> productivityPrinter_;
   std::optional<TimekeeperNames> names_;
   std::optional<WipScanner> wip_;
+  ClientPlan plan_;
+  std::optional<PlannedWalk> planned_;
+  std::unique_ptr<FileData> fileData_;
+  std::optional<ChainData> chainData_;
+  ClientData* data_ = nullptr;
 
   // Per pass.
   std::optional<double> currentGroup_;
@@ -152,6 +164,7 @@ void ClientReportRun::OpenFiles() {
 
 void ClientReportRun::CloseFiles() {
   trap_.at(location::kCloseFiles);
+  if (fileData_) fileData_->Remove();
   sort_.Remove();
   passFile_.Remove();
   walk_.reset();
@@ -172,25 +185,29 @@ void ClientReportRun::Run() {
   walk_.emplace(*f_.index, f_.master, o_, flags_, passFile_);
   names_.emplace(f_.timekeeper, trap_);
   if (o_.ledgerMode()) {
-    ledgerPrinter_.emplace(pages_, o_, *ledgerCache_, f_.cost);
+    ledgerPrinter_.emplace(pages_, o_);
     pages_.SetHeading(reportTitle(o_, settings_), [this] { ledgerPrinter_->Captions(); });
   } else {
     productivityPrinter_.emplace(pages_, o_);
-    wip_.emplace(f_.fee, f_.cost, dateKey(o_.endDate),
-                 noLeapDayNumber(o_.endDate.month + o_.endDate.day + o_.endDate.year));
+    wip_.emplace(f_.fee, f_.cost,
+                 WipRules{dateKey(o_.endDate),
+                          noLeapDayNumber(o_.endDate.month + o_.endDate.day + o_.endDate.year)});
     pages_.SetHeading(reportTitle(o_, settings_), [this] { productivityPrinter_->Captions(); });
   }
   out_.OpenReportOutput();
   // A report shown on the screen starts on a clear screen rather than under the questions.
   if (out_.displaying() && !toPrinter()) screen_.ClearScreen();
 
-  flags_.ClearAll();
-  flags_.Set(o_.beginTimekeeper);
-  for (int64_t t = o_.beginTimekeeper; t <= o_.endTimekeeper; ++t) {
-    if (!flags_.IsSet(t)) continue;
-    RunPass(t);
-    out_.EndPass();
-    if (pages_.escaped() || !o_.byTimekeeper()) break;
+  trap_.at(location::kWalkClients);
+  plan_ = PlanClients(*walk_, passFile_, f_.master, flags_, o_);
+  planned_.emplace();
+  ChooseData();
+  if (!pages_.escaped()) {
+    for (const PlannedPass& pass : plan_.passes) {
+      RunPass(pass);
+      out_.EndPass();
+      if (pages_.escaped() || !o_.byTimekeeper()) break;
+    }
   }
   flags_.ClearAll();
   CloseFiles();
@@ -198,15 +215,68 @@ void ClientReportRun::Run() {
   out_.FinishReport();
 }
 
-void ClientReportRun::RunPass(int64_t t) {
+// Many clients: the files are read once each, in record order, before the report; a few: each
+// client's chains are followed when it comes.
+void ClientReportRun::ChooseData() {
+  bool files = tuning_.data == DataSource::kFiles;
+  if (tuning_.data == DataSource::kAuto)
+    files = static_cast<int64_t>(plan_.clients.size()) * kFilePassShare >= f_.master.recordCount();
+  files = files && plan_.clients.size() <= ChainCursors::kMaxChains;
+  if (files) {
+    std::vector<uint32_t> placeOf, itemOf;
+    ReportPlaces(placeOf, itemOf);
+    fileData_ = std::make_unique<FileData>(
+        plan_, std::move(placeOf), std::move(itemOf), *scanner_, wip_ ? &*wip_ : nullptr,
+        ClientFiles{f_.ledger, f_.cost, f_.fee}, files_.sortWork, trap_, location::kWriteSortRun,
+        location::kReadSortRun, tuning_.fileData);
+    trap_.at(location::kScanLedger);
+    fileData_->Read([this] { return pages_.Poll(); });
+    if (fileData_->Exact() || pages_.escaped()) {
+      data_ = fileData_.get();
+      if (tuning_.taken) *tuning_.taken = DataSource::kFiles;
+      return;
+    }
+    fileData_->Remove();
+    fileData_.reset();
+  }
+  chainData_.emplace(plan_, *scanner_, wip_ ? &*wip_ : nullptr, *ledgerCache_, f_.cost, sort_);
+  data_ = &*chainData_;
+  if (tuning_.taken) *tuning_.taken = DataSource::kChains;
+}
+
+// The place of each planned client in the report (the passes one after the other), and of the
+// first client of its report item: the clients of one number group that follow one another in a
+// pass, when grouping; else the client itself. A client left to a pass that is not made (the walk
+// failed) has none.
+void ClientReportRun::ReportPlaces(std::vector<uint32_t>& placeOf,
+                                   std::vector<uint32_t>& itemOf) const {
+  placeOf.assign(plan_.clients.size(), FileData::kNotInReport);
+  itemOf.assign(plan_.clients.size(), FileData::kNotInReport);
+  uint32_t place = 0;
+  for (const PlannedPass& pass : plan_.passes) {
+    for (size_t k = 0; k < pass.clients.size(); ++k) {
+      uint32_t c = pass.clients[k];
+      placeOf[c] = place++;
+      itemOf[c] = placeOf[c];
+      if (k > 0 && o_.grouped()) {
+        uint32_t before = pass.clients[k - 1];
+        if (numberGroup(plan_.clients[c].brief.number) ==
+            numberGroup(plan_.clients[before].brief.number))
+          itemOf[c] = itemOf[before];
+      }
+    }
+  }
+}
+
+void ClientReportRun::RunPass(const PlannedPass& pass) {
   trap_.at(location::kWalkClients);
-  pages_.StartPass(t, names_->name(t));
+  pages_.StartPass(pass.timekeeper, names_->name(pass.timekeeper));
   totals_.ClearAll();
   currentGroup_.reset();
   groupCount_ = 0;
   wipTotal_ = 0;
   ageSumTotal_ = 0;
-  walk_->StartPass(t);
+  planned_->StartPass(pass);
   for (;;) {
     if (toPrinter()) screen_.PrintValueAt(1830, kSearchingMessage);
     if (pages_.Poll()) return;
@@ -235,9 +305,10 @@ void ClientReportRun::PrintGroupSubtotal() {
 bool ClientReportRun::NextLedgerItem() {
   for (;;) {
     trap_.at(location::kWalkClients);
-    std::optional<TakenClient> taken = walk_->Next();
+    std::optional<size_t> taken = planned_->Next();
     if (!taken) return false;
-    double group = numberGroup(taken->client.clientNumber());
+    const ClientBrief& heading = plan_.clients[*taken].brief;
+    double group = numberGroup(heading.number);
     if (o_.subtotalled() && (!currentGroup_ || group != *currentGroup_)) {
       trap_.at(location::kPrintClient);
       PrintGroupSubtotal();
@@ -248,19 +319,19 @@ bool ClientReportRun::NextLedgerItem() {
     trap_.at(location::kScanLedger);
     LevelTotals& client = totals_.level(Level::kClient);
     client.Clear();
-    sort_.Restart();
-    bool activity = scanner_->Scan(taken->client, totals_, &sort_).activity;
+    data_->BeginItem(*taken);
+    bool activity = data_->Scan(*taken, totals_).activity;
     // Consecutive clients of one number group make one item, headed by the first of them.
     while (o_.grouped()) {
       trap_.at(location::kWalkClients);
-      std::optional<TakenClient> more = walk_->Next();
+      std::optional<size_t> more = planned_->Next();
       if (!more) break;
-      if (numberGroup(more->client.clientNumber()) != group) {
-        walk_->PutBack(std::move(*more));
+      if (numberGroup(plan_.clients[*more].brief.number) != group) {
+        planned_->PutBack(*more);
         break;
       }
       trap_.at(location::kScanLedger);
-      activity |= scanner_->Scan(more->client, totals_, &sort_).activity;
+      activity |= data_->Scan(*more, totals_).activity;
     }
     if (!activity && !(o_.ledgerReport() && client[Amount::kBalanceForward] != 0)) continue;
     if (o_.subtotalled()) ++groupCount_;
@@ -272,10 +343,10 @@ bool ClientReportRun::NextLedgerItem() {
       pages_.NewPageIfNeeded(1 + (o_.billingSummary() && !o_.isWide() ? 4 : 2));
     }
     if (pages_.escaped()) return false;
-    out_.PrintText(1, clientHeadingLine(taken->client, o_, decimals_));
+    out_.PrintText(1, clientHeadingLine(heading, o_, decimals_));
     out_.EndLine();
-    pages_.SetContinuation(continuationText(taken->client, o_, decimals_));
-    ledgerPrinter_->PrintClient(client, sort_);
+    pages_.SetContinuation(continuationText(heading, o_, decimals_));
+    ledgerPrinter_->PrintClient(client, *data_);
     pages_.SetContinuation("");
     return true;
   }
@@ -284,14 +355,15 @@ bool ClientReportRun::NextLedgerItem() {
 bool ClientReportRun::NextProductivityClient() {
   for (;;) {
     trap_.at(location::kWalkClients);
-    std::optional<TakenClient> taken = walk_->Next();
+    std::optional<size_t> taken = planned_->Next();
     if (!taken) return false;
+    const PlannedClient& planned = plan_.clients[*taken];
     trap_.at(location::kScanLedger);
     LevelTotals& client = totals_.level(Level::kClient);
     client.Clear();
-    scanner_->Scan(taken->client, totals_, nullptr);
+    data_->Scan(*taken, totals_);
     trap_.at(location::kWorkInProcess);
-    ClientWip wip = wip_->Scan(taken->client);
+    ClientWip wip = data_->Wip(*taken);
     if (!productivityPrinted(client, wip)) continue;
     wipTotal_ += wip.total();
     ageSumTotal_ += wip.ageSum;
@@ -299,10 +371,10 @@ bool ClientReportRun::NextProductivityClient() {
     trap_.at(location::kPrintClient);
     pages_.NewPageIfNeeded(4);
     if (pages_.escaped()) return false;
-    out_.PrintText(1, clientHeadingLine(taken->client, o_, decimals_));
+    out_.PrintText(1, clientHeadingLine(planned.brief, o_, decimals_));
     out_.EndLine();
-    const std::string& initials = names_->initials(taken->roleTimekeeper);
-    productivityPrinter_->PrintClient(taken->client, taken->roleTimekeeper, initials, client, wip);
+    const std::string& initials = names_->initials(planned.roleTimekeeper);
+    productivityPrinter_->PrintClient(planned.brief, planned.roleTimekeeper, initials, client, wip);
     return true;
   }
 }

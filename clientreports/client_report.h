@@ -7,15 +7,27 @@
 
 #include <cstddef>
 
+#include "clientreports/client_data.h"
 #include "clientreports/options.h"
 #include "framework/report_output.h"
 #include "framework/shell.h"
 
 namespace mx::clientreports {
 
-// Runs per merge of a client's entry sort (more are merged in stages); tests lower it.
+// Where a run takes its clients' figures from (client_data.h): the files read once each before
+// the report (when it takes many clients), or each client's chains followed when it comes.
+enum class DataSource { kAuto, kFiles, kChains };
+// Auto: the files are read whole when the report takes at least one client in this many of the
+// client master.
+inline constexpr int64_t kFilePassShare = 8;
+
+// Runs per merge of a client's entry sort (more are merged in stages), the sort of a report whose
+// files are read whole, where the figures come from; tests lower and choose them.
 struct Tuning {
   size_t runsPerMerge = 180;
+  FileDataShape fileData;
+  DataSource data = DataSource::kAuto;
+  DataSource* taken = nullptr;  // when set, receives the source a run took (kFiles or kChains)
 };
 
 // Prints one report to the output opened here and finishes it (FinishReport).

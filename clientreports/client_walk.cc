@@ -15,6 +15,21 @@ constexpr size_t kPassFileBlock = 64 * 1024;
 
 }  // namespace
 
+ClientBrief ClientBrief::Of(const data::ClientRecord& client) {
+  ClientBrief b;
+  b.number = client.clientNumber();
+  b.frequency = client.billingFrequency();
+  b.progressBilling = client.progressBillingFlag();
+  b.marker = client.markerCode()[0];
+  auto fill = [](std::array<char, 50>& to, const std::string& text) {
+    to.fill(' ');
+    std::copy_n(text.begin(), std::min(text.size(), to.size()), to.begin());
+  };
+  fill(b.name, client.clientName());
+  fill(b.re, client.reDescription());
+  return b;
+}
+
 // ---- Pass file ----
 
 void PassFile::Append(int64_t clientRecord, int64_t timekeeper) {
@@ -78,53 +93,7 @@ ClientWalk::ClientWalk(const data::ClientIndex& index, const data::RecordFile& m
       endName_(paddedEndingName(options.endName)),
       order_(options.alphabetical() ? data::ClientOrder::kName : data::ClientOrder::kNumber) {}
 
-void ClientWalk::StartPass(int64_t t) {
-  t_ = t;
-  firstPass_ = t == o_.beginTimekeeper;
-  putBack_.reset();
-  if (!firstPass_) passFile_.Rewind();
-}
-
 std::optional<TakenClient> ClientWalk::Next() {
-  if (putBack_) {
-    std::optional<TakenClient> client = std::move(putBack_);
-    putBack_.reset();
-    return client;
-  }
-  return firstPass_ ? NextOfMaster() : NextOfPassFile();
-}
-
-int64_t ClientWalk::roleTimekeeper(const data::ClientRecord& client) const {
-  switch (o_.role) {
-    case 'S':
-      return client.secondaryTimekeeper();
-    case 'O':
-      return client.originatingTimekeeper();
-    default:
-      return client.primaryTimekeeper();
-  }
-}
-
-bool ClientWalk::InRange(const data::ClientRecord& client) const {
-  double number = client.clientNumber();
-  return number >= o_.beginClient && number <= o_.endClient;
-}
-
-// The first client of the walk: a beginning at its default starts at the first index entry; any
-// other is searched in the index and its list.
-int64_t ClientWalk::FirstRecord() const {
-  if (order_ == data::ClientOrder::kNumber) {
-    if (o_.beginClient <= 0) return index_.ReadIndexEntry(1).record;
-    data::ClientSearchResult found = data::SearchClientNumber(index_, master_, o_.beginClient);
-    return found.found ? found.record : found.successor;
-  }
-  std::string prefix = trimRight(o_.beginName);
-  if (prefix.empty()) return index_.ReadIndexEntry(1).record;
-  data::ClientSearchResult found = data::SearchClientName(index_, master_, prefix);
-  return found.found ? found.record : 0;
-}
-
-std::optional<TakenClient> ClientWalk::NextOfMaster() {
   while (!ended_) {
     int64_t record;
     if (!started_) {
@@ -156,8 +125,9 @@ std::optional<TakenClient> ClientWalk::NextOfMaster() {
     if (role < o_.beginTimekeeper || role > o_.endTimekeeper) continue;
     if (!frequencySelects(o_.frequency, std::string(1, client.billingFrequency()))) continue;
     flags_.Set(role);
-    if (o_.byTimekeeper() && role != t_) {
+    if (o_.byTimekeeper() && role != o_.beginTimekeeper) {
       passFile_.Append(record, role);
+      if (deferred_) deferred_(TakenClient{record, std::move(client), role});
       continue;
     }
     return TakenClient{record, std::move(client), role};
@@ -166,14 +136,34 @@ std::optional<TakenClient> ClientWalk::NextOfMaster() {
   return std::nullopt;
 }
 
-std::optional<TakenClient> ClientWalk::NextOfPassFile() {
-  int64_t record = 0;
-  int64_t timekeeper = 0;
-  while (passFile_.Next(record, timekeeper)) {
-    if (timekeeper != t_) continue;
-    return TakenClient{record, master_.read<data::ClientRecord>(record), timekeeper};
+int64_t ClientWalk::roleTimekeeper(const data::ClientRecord& client) const {
+  switch (o_.role) {
+    case 'S':
+      return client.secondaryTimekeeper();
+    case 'O':
+      return client.originatingTimekeeper();
+    default:
+      return client.primaryTimekeeper();
   }
-  return std::nullopt;
+}
+
+bool ClientWalk::InRange(const data::ClientRecord& client) const {
+  double number = client.clientNumber();
+  return number >= o_.beginClient && number <= o_.endClient;
+}
+
+// The first client of the walk: a beginning at its default starts at the first index entry; any
+// other is searched in the index and its list.
+int64_t ClientWalk::FirstRecord() const {
+  if (order_ == data::ClientOrder::kNumber) {
+    if (o_.beginClient <= 0) return index_.ReadIndexEntry(1).record;
+    data::ClientSearchResult found = data::SearchClientNumber(index_, master_, o_.beginClient);
+    return found.found ? found.record : found.successor;
+  }
+  std::string prefix = trimRight(o_.beginName);
+  if (prefix.empty()) return index_.ReadIndexEntry(1).record;
+  data::ClientSearchResult found = data::SearchClientName(index_, master_, prefix);
+  return found.found ? found.record : 0;
 }
 
 }  // namespace mx::clientreports

@@ -3,12 +3,13 @@
 // index finds, and tests every client (range, deleted, role timekeeper, billing frequency). With
 // one pass per timekeeper, the clients of the other timekeepers go to the per-terminal pass file
 // qvordNN.key (11-byte records: the client's record number as a double, the timekeeper as 3
-// digits, left-aligned), which the later passes read instead of the master, so that every pass
-// meets its clients in the same order.
+// digits, left-aligned), from which the later passes take their clients instead of walking the
+// master again (client_plan.h), so that every pass meets its clients in the same order.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,18 @@
 #include "framework/external_sort.h"
 
 namespace mx::clientreports {
+
+// What the printing of a client takes from its master record: the number and name of its
+// heading, its second heading line, billing frequency and the two productivity marks.
+struct ClientBrief {
+  double number = 0;
+  char frequency = ' ';         // BillingFrequency
+  char progressBilling = ' ';   // ProgressBillingFlag
+  char marker = ' ';            // the first character of MarkerCode
+  std::array<char, 50> name{};  // ClientName, blank-padded
+  std::array<char, 50> re{};    // ReDescription, blank-padded
+  static ClientBrief Of(const data::ClientRecord& client);
+};
 
 // A client taken for the report.
 struct TakenClient {
@@ -69,22 +82,23 @@ class PassFile {
   uint64_t readAt_ = 0;
 };
 
+// The walk of the first pass over the client master, in number or name order from the start
+// that a search of the index finds, with every test of the selection. With one pass per
+// timekeeper, the clients of the other timekeepers go to the pass file (and to `deferred`).
 class ClientWalk {
  public:
   ClientWalk(const data::ClientIndex& index, const data::RecordFile& master,
              const ClientReportOptions& options, TimekeeperFlags& flags, PassFile& passFile);
 
-  // Before each pass: the first one (t is the beginning timekeeper) walks the master, the later
-  // ones read the pass file.
-  void StartPass(int64_t t);
-  // The next client of the pass; nullopt at the end.
+  // The next client of the beginning timekeeper's pass (or of the one pass for every timekeeper);
+  // nullopt at the end.
   std::optional<TakenClient> Next();
-  // The client comes again at the next Next() (a client of another group ends a group).
-  void PutBack(TakenClient client) { putBack_ = std::move(client); }
+  // Called with each client that goes to the pass file, as it goes there.
+  void OnDeferred(std::function<void(const TakenClient&)> deferred) {
+    deferred_ = std::move(deferred);
+  }
 
  private:
-  std::optional<TakenClient> NextOfMaster();
-  std::optional<TakenClient> NextOfPassFile();
   int64_t FirstRecord() const;
   int64_t roleTimekeeper(const data::ClientRecord& client) const;
   bool InRange(const data::ClientRecord& client) const;
@@ -96,15 +110,13 @@ class ClientWalk {
   PassFile& passFile_;
   std::string endName_;  // padded with "Z"
   data::ClientOrder order_;
+  std::function<void(const TakenClient&)> deferred_;
 
-  int64_t t_ = 0;
-  bool firstPass_ = true;
   bool started_ = false;
   bool ended_ = false;
   int64_t current_ = 0;  // the master record walked last
   int64_t next_ = 0;     // and the record its link names
   std::optional<data::ChainGuard> guard_;
-  std::optional<TakenClient> putBack_;
 };
 
 }  // namespace mx::clientreports

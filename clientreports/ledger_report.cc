@@ -46,13 +46,10 @@ struct LedgerPrinter::Payment {
   std::string reference;
 };
 
-LedgerPrinter::LedgerPrinter(ReportPages& pages, const ClientReportOptions& options,
-                             LedgerCache& ledger, const data::RecordFile& cost)
+LedgerPrinter::LedgerPrinter(ReportPages& pages, const ClientReportOptions& options)
     : pages_(pages),
       out_(pages.out()),
       o_(options),
-      ledger_(ledger),
-      cost_(cost),
       wide_(options.isWide()),
       summary_(options.billingSummary()) {}
 
@@ -109,9 +106,11 @@ void LedgerPrinter::Captions() {
   EndLine();
 }
 
-void LedgerPrinter::PrintClient(LevelTotals& client, EntrySort& entries) {
+void LedgerPrinter::PrintClient(LevelTotals& client, ClientData& entries) {
   double forward = summary_ ? 0 : client[Amount::kBalanceForward];
   balance_ = forward;
+  // Every scanned record is an entry of the listing: the level's count is theirs.
+  const bool listed = client.entryCount > 0;
   if (forward != 0) {
     pages_.NewPageWhenFull();
     if (pages_.escaped()) return;
@@ -119,30 +118,26 @@ void LedgerPrinter::PrintClient(LevelTotals& client, EntrySort& entries) {
     Text(c.forwardText, "BALANCE FORWARD ");
     Number(c.forwardAmount, forward, 11.2f);
     EndLine();
-    if (entries.count() == 0) {
+    if (!listed) {
       EndLine();
       return;
     }
   }
-  if (entries.count() == 0) return;
-  entries.FinishRuns();
-  double key = 0;
-  int64_t record = 0;
-  while (entries.Next(key, record)) {
-    if (record < 1)
-      throw corruptData(entries.path(), "sort record: the record number is not a whole number");
-    PrintEntry(key, record);
+  if (!listed) return;
+  ListedEntry entry;
+  while (entries.NextEntry(entry)) {
+    PrintEntry(entry);
     if (pages_.escaped()) return;
   }
   PrintSubtotal(Level::kClient, client, "SUBTOTAL");
 }
 
-void LedgerPrinter::PrintEntry(double key, int64_t record) {
-  SortKeyParts parts = sortKeyParts(key);
+void LedgerPrinter::PrintEntry(const ListedEntry& entry) {
+  SortKeyParts parts = sortKeyParts(entry.key);
   pages_.NewPageIfNeeded(summary_ && !wide_ ? 4 : 2);
   if (pages_.Poll()) return;
-  if (parts.unpostedPayment()) {
-    const data::CostEntry e = cost_.read<data::CostEntry>(record);
+  if (entry.cost) {
+    const data::CostEntry& e = *entry.cost;
     Payment p;
     p.amount = e.amount();
     char type = e.entryType();
@@ -155,7 +150,7 @@ void LedgerPrinter::PrintEntry(double key, int64_t record) {
     summary_ ? SummaryPayment(p) : LedgerPayment(p);
     return;
   }
-  const data::LedgerRecord r = ledger_.read(record);
+  const data::LedgerRecord& r = *entry.ledger;
   std::string reference = rightAligned(static_cast<long>(parts.chainNumber), 5);
   Text(1, slashedDate(r.date()));
   if (!r.isEntry()) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "clientreports/client_data.h"
 #include "clientreports/ledger_scan.h"
 #include "clientreports/options.h"
 #include "clientreports/report_pages.h"
@@ -18,14 +19,13 @@ namespace mx::clientreports {
 
 class LedgerPrinter {
  public:
-  LedgerPrinter(ReportPages& pages, const ClientReportOptions& options, LedgerCache& ledger,
-                const data::RecordFile& cost);
+  LedgerPrinter(ReportPages& pages, const ClientReportOptions& options);
 
   // The column headings of the page heading.
   void Captions();
-  // After the client heading: the balance forward, the sorted entries of the client (their sort
-  // is finished here) and its level-1 subtotal. Stops at once when the run is abandoned.
-  void PrintClient(LevelTotals& client, EntrySort& entries);
+  // After the client heading: the balance forward, the entries of the client (or group) in date
+  // order and its level-1 subtotal. Stops at once when the run is abandoned.
+  void PrintClient(LevelTotals& client, ClientData& entries);
   // A subtotal block: level 1 "SUBTOTAL", level 2 the client number group (printed only for a
   // group of two printed clients or more), level 3 "TOTAL". The level's amounts are cleared.
   void PrintSubtotal(Level level, LevelTotals& totals, const std::string& label,
@@ -33,7 +33,7 @@ class LedgerPrinter {
 
  private:
   struct Payment;
-  void PrintEntry(double key, int64_t record);
+  void PrintEntry(const ListedEntry& entry);
   void LedgerStatement(const data::LedgerRecord& r, const std::string& reference);
   void LedgerPayment(const Payment& p);
   void LedgerWriteOff(const data::LedgerRecord& r, const std::string& reference);
@@ -58,8 +58,6 @@ class LedgerPrinter {
   ReportPages& pages_;
   ReportOutput& out_;
   const ClientReportOptions& o_;
-  LedgerCache& ledger_;
-  const data::RecordFile& cost_;
   const bool wide_;
   const bool summary_;
   double balance_ = 0;  // the running balance of the client

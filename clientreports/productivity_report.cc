@@ -15,26 +15,44 @@ bool billingCodeExcludes(int64_t storedCode) { return storedCode == 1 || storedC
 
 }  // namespace
 
-ClientWip WipScanner::Scan(const data::ClientRecord& client) const {
-  ClientWip wip;
-  auto addAged = [&](double& to, double amount, const std::string& date) {
-    to += amount;
-    wip.ageSum += amount * static_cast<double>(asOfDay_ - noLeapDayNumber(date));
-  };
-  walkChain({fee_, "NextClientEntry", feeCount_}, client.feeHead(), [&](int64_t n) {
+void addFeeWip(const WipRules& rules, const data::FeeEntry& e, ClientWip& wip) {
+  if (billingCodeExcludes(e.billingCode()) || e.holdStatus() == 'D' || e.entryType() == '6' ||
+      data::entryDateKey(e) > rules.endKey)
+    return;
+  wip.fees += e.amount();
+  wip.ageSum += e.amount() * static_cast<double>(rules.asOfDay - noLeapDayNumber(e.entryDate()));
+}
+
+void addCostWip(const WipRules& rules, const data::CostEntry& e, ClientWip& wip) {
+  if (billingCodeExcludes(e.billingCode()) || e.holdStatus() == 'D' ||
+      data::entryDateKey(e) > rules.endKey || data::isPayment(e))
+    return;
+  (e.costKind() == 'E' ? wip.expenses : wip.advances) += e.amount();
+  wip.ageSum += e.amount() * static_cast<double>(rules.asOfDay - noLeapDayNumber(e.entryDate()));
+}
+
+void WipScanner::ScanFees(int64_t head, ClientWip& wip, int64_t done) const {
+  int64_t position = 0;
+  walkChain({fee_, "NextClientEntry", feeCount_}, head, [&](int64_t n) {
     const data::FeeEntry e = fee_.read<data::FeeEntry>(n);
-    if (!billingCodeExcludes(e.billingCode()) && e.holdStatus() != 'D' && e.entryType() != '6' &&
-        data::entryDateKey(e) <= endKey_)
-      addAged(wip.fees, e.amount(), e.entryDate());
+    if (++position > done) addFeeWip(rules_, e, wip);
     return e.nextClientEntry();
   });
-  walkChain({cost_, "NextClientEntry", costCount_}, client.costHead(), [&](int64_t n) {
+}
+
+void WipScanner::ScanCosts(int64_t head, ClientWip& wip, int64_t done) const {
+  int64_t position = 0;
+  walkChain({cost_, "NextClientEntry", costCount_}, head, [&](int64_t n) {
     const data::CostEntry e = cost_.read<data::CostEntry>(n);
-    if (!billingCodeExcludes(e.billingCode()) && e.holdStatus() != 'D' &&
-        data::entryDateKey(e) <= endKey_ && !data::isPayment(e))
-      addAged(e.costKind() == 'E' ? wip.expenses : wip.advances, e.amount(), e.entryDate());
+    if (++position > done) addCostWip(rules_, e, wip);
     return e.nextClientEntry();
   });
+}
+
+ClientWip WipScanner::Scan(int64_t feeHead, int64_t costHead) const {
+  ClientWip wip;
+  ScanFees(feeHead, wip, 0);
+  ScanCosts(costHead, wip, 0);
   return wip;
 }
 
@@ -121,7 +139,7 @@ void ProductivityPrinter::ProgressLine(const LevelTotals& t) {
   out_.EndLine();
 }
 
-void ProductivityPrinter::PrintClient(const data::ClientRecord& client, int64_t timekeeper,
+void ProductivityPrinter::PrintClient(const ClientBrief& client, int64_t timekeeper,
                                       const std::string& initials, const LevelTotals& t,
                                       const ClientWip& wip) {
   if (!BeforeLine()) return;
@@ -133,9 +151,8 @@ void ProductivityPrinter::PrintClient(const data::ClientRecord& client, int64_t 
     WriteOffLine(t);
   }
   if (!BeforeLine()) return;
-  if (client.progressBillingFlag() == 'Y') out_.PrintText(1, "P");
-  std::string marker = client.markerCode();
-  if (marker.empty() || marker[0] != 'N') out_.PrintText(2, "*");
+  if (client.progressBilling == 'Y') out_.PrintText(1, "P");
+  if (client.marker != 'N') out_.PrintText(2, "*");
   NonBillableLine(t, wip.total(), averageAge(wip.ageSum, wip.total()));
   if (nonZero(t[Amount::kProgress])) {
     if (!BeforeLine()) return;

@@ -11,6 +11,7 @@
 #include "clientreports/report_totals.h"
 #include "datafiles/client.h"
 #include "datafiles/record_file.h"
+#include "datafiles/transactions.h"
 
 namespace mx::clientreports {
 
@@ -24,26 +25,40 @@ struct ClientWip {
   double total() const { return fees + expenses + advances; }
 };
 
-// The work in process of a client from its fee and cost chains: entries whose billing code
-// character is not "1" or "2", not out of process ("D"), not progress fees or payments, dated up
-// to the ending date (`endKey`); ages count from the no-leap day number `asOfDay`.
+// What one entry brings to a client's work in process: an entry whose billing code character is
+// not "1" or "2", that is not out of process ("D"), not progress fees (fees) or a payment (costs),
+// and dated up to the ending date (`endKey`); its age counts from the no-leap day number
+// `asOfDay`.
+struct WipRules {
+  int64_t endKey = 0;
+  long asOfDay = 0;
+};
+void addFeeWip(const WipRules& rules, const data::FeeEntry& e, ClientWip& wip);
+void addCostWip(const WipRules& rules, const data::CostEntry& e, ClientWip& wip);
+
+// The work in process of a client from its fee and cost chains, followed record by record.
 class WipScanner {
  public:
-  WipScanner(const data::RecordFile& fee, const data::RecordFile& cost, int64_t endKey,
-             long asOfDay)
+  WipScanner(const data::RecordFile& fee, const data::RecordFile& cost, WipRules rules)
       : fee_(fee),
         cost_(cost),
-        endKey_(endKey),
-        asOfDay_(asOfDay),
+        rules_(rules),
         feeCount_(fee.recordCount()),
         costCount_(cost.recordCount()) {}
-  ClientWip Scan(const data::ClientRecord& client) const;
+  ClientWip Scan(int64_t feeHead, int64_t costHead) const;
+  // The same into `wip`, leaving out the first `done` records of the chain (those a pass over
+  // the file already handed over); the chain is still followed from its head.
+  void ScanFees(int64_t head, ClientWip& wip, int64_t done) const;
+  void ScanCosts(int64_t head, ClientWip& wip, int64_t done) const;
+
+  const WipRules& rules() const { return rules_; }
+  int64_t feeCount() const { return feeCount_; }
+  int64_t costCount() const { return costCount_; }
 
  private:
   const data::RecordFile& fee_;
   const data::RecordFile& cost_;
-  int64_t endKey_;
-  long asOfDay_;
+  WipRules rules_;
   int64_t feeCount_;  // the files' record counts at the start, for the chain guards
   int64_t costCount_;
 };
@@ -64,8 +79,8 @@ class ProductivityPrinter {
   void Captions();
   // The client's lines after its heading; `timekeeper` and `initials` lead the amount line of a
   // report in one pass for every timekeeper.
-  void PrintClient(const data::ClientRecord& client, int64_t timekeeper,
-                   const std::string& initials, const LevelTotals& totals, const ClientWip& wip);
+  void PrintClient(const ClientBrief& client, int64_t timekeeper, const std::string& initials,
+                   const LevelTotals& totals, const ClientWip& wip);
   // The pass's "TOTAL" (not without headings, nor after a pass that printed no page).
   void PrintPassTotal(const LevelTotals& pass, double wipTotal, double ageSumTotal);
 

@@ -6,15 +6,6 @@
 
 namespace mx::clientreports {
 
-namespace {
-
-std::string fitted(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
-}  // namespace
-
 ReportPages::ReportPages(ReportOutput& out, const ClientReportOptions& options,
                          const Settings& settings)
     : out_(out), o_(options), settings_(settings) {}
@@ -83,22 +74,21 @@ std::string clientNumberText(double number, int decimals, bool grouped, char fre
   return text + (frequency == 'N' ? ' ' : frequency);
 }
 
-std::string clientHeadingLine(const data::ClientRecord& client, const ClientReportOptions& options,
+std::string clientHeadingLine(const ClientBrief& client, const ClientReportOptions& options,
                               int decimals) {
   bool narrow = options.ledgerMode() && !options.isWide();
-  std::string line = clientNumberText(client.clientNumber(), decimals, options.grouped(),
-                                      client.billingFrequency()) +
-                     " " + fitted(client.clientName(), narrow ? 25 : 50);
+  std::string line =
+      clientNumberText(client.number, decimals, options.grouped(), client.frequency) + " " +
+      std::string(client.name.data(), narrow ? 25 : 50);
   if (!options.grouped())
-    line += "  RE: " + fitted(client.reDescription(), options.isWide() ? 50 : 33);
+    line += "  RE: " + std::string(client.re.data(), options.isWide() ? 50 : 33);
   return trimRight(line);
 }
 
-std::string continuationText(const data::ClientRecord& client, const ClientReportOptions& options,
+std::string continuationText(const ClientBrief& client, const ClientReportOptions& options,
                              int decimals) {
-  return clientNumberText(client.clientNumber(), decimals, options.grouped(),
-                          client.billingFrequency()) +
-         " " + fitted(client.clientName(), 50);
+  return clientNumberText(client.number, decimals, options.grouped(), client.frequency) + " " +
+         std::string(client.name.data(), client.name.size());
 }
 
 }  // namespace mx::clientreports

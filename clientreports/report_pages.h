@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "clientreports/client_walk.h"
 #include "clientreports/options.h"
-#include "datafiles/client.h"
 #include "framework/report_output.h"
 #include "framework/settings.h"
 
@@ -65,10 +65,10 @@ std::string clientNumberText(double number, int decimals, bool grouped, char fre
 // The client heading line: the number text, the name (25 characters in an 80-column ledger or
 // summary report, else 50) and, for a single client, "  RE: " and the second heading line (its
 // first 33 characters when the report is not wide).
-std::string clientHeadingLine(const data::ClientRecord& client, const ClientReportOptions& options,
+std::string clientHeadingLine(const ClientBrief& client, const ClientReportOptions& options,
                               int decimals);
 // The "(CONTINUED)" text of a client: the number text and all 50 characters of the name.
-std::string continuationText(const data::ClientRecord& client, const ClientReportOptions& options,
+std::string continuationText(const ClientBrief& client, const ClientReportOptions& options,
                              int decimals);
 
 }  // namespace mx::clientreports

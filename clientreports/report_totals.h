@@ -72,8 +72,9 @@ class ReportTotals {
     for (LevelTotals& l : levels_) l[a] += value;
   }
   // One scanned record (or unposted payment) on every level.
-  void CountEntry() {
-    for (LevelTotals& l : levels_) ++l.entryCount;
+  void CountEntry() { CountEntries(1); }
+  void CountEntries(int64_t count) {
+    for (LevelTotals& l : levels_) l.entryCount += count;
   }
   LevelTotals& level(Level l) { return levels_[static_cast<std::size_t>(l) - 1]; }
   const LevelTotals& level(Level l) const { return levels_[static_cast<std::size_t>(l) - 1]; }

@@ -422,7 +422,10 @@ TEST_F(LongLedger, EntriesBeyondOneRunAreMergedInDateOrder) {
   } cases[] = {{181, 180}, {541, 2}};  // two runs (180 and 1); four runs merged in stages
   for (const Case& c : cases) {
     WriteClient(c.entries);
-    runReport({}, Tuning{c.runsPerMerge});
+    Tuning tuning;
+    tuning.runsPerMerge = c.runsPerMerge;
+    tuning.data = DataSource::kChains;  // the per-client sort
+    runReport({}, tuning);
     std::vector<int> expected;
     for (int k = c.entries; k >= 1; --k) expected.push_back(k);
     EXPECT_EQ(references(), expected) << c.entries;
