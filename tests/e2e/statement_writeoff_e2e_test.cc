@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "tests/support/firm.h"
-#include "tests/tools/mxcheck_run.h"
+#include "tests/support/mxcheck.h"
 #include "tmux_session.h"
 
 namespace mx::e2e {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/tools/mxcheck_run.h"
+#include "tests/support/mxcheck.h"
 #include "tmux_session.h"
 
 namespace mx::e2e {
