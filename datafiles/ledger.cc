@@ -189,9 +189,7 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
                                          " lies beyond the end of the file (" +
                                          std::to_string(records) + " records)");
   }
-  // The record appended after must be the end of the client's own chain: linking after any other
-  // would cut the rest of the chain off, join another client's chain, or leave the new record
-  // out of the chain.
+  ChainEnd end{.head = client.ledgerHead(), .tail = tail};
   if (tail > 0) {
     ledger.checkPointer(tail, "client LedgerTail");
     if (tail >= n) {
@@ -200,20 +198,11 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
                                            std::to_string(header.ledgerCount()));
     }
     LedgerRecord last = ledger.read<LedgerRecord>(tail);
-    if (last.clientNumber() != client.clientNumber()) {
-      throw corruptData(ledger.path(), "client LedgerTail points to record " +
-                                           std::to_string(tail) + ", a record of another client");
-    }
-    if (last.nextEntry() != 0 && last.nextEntry() != n) {
-      throw corruptData(ledger.path(), "client LedgerTail points to record " +
-                                           std::to_string(tail) + ", whose NextEntry " +
-                                           std::to_string(last.nextEntry()) +
-                                           " goes on: the chain does not end there");
-    }
-  } else if (client.ledgerHead() != 0) {
-    throw corruptData(ledger.path(), "client LedgerTail is 0, but its LedgerHead is record " +
-                                         std::to_string(client.ledgerHead()));
+    end.tailClient = last.clientNumber();
+    end.tailNext = last.nextEntry();
   }
+  checkClientChainEnd(ledger, {"client LedgerTail", "LedgerHead", "NextEntry"}, end,
+                      client.clientNumber(), n);
   record.setNextEntry(0);
   record.setPreviousEntry(tail);
   if (n == 2 && ledger.byteLength() == 0) {

@@ -318,7 +318,15 @@ int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& clien
                        FeeEntry& entry) {
   int64_t count = header.checkedCount(IndexCount::kFeeRecordCount, kKeyIndexName, fee);
   int64_t tail = client.feeTail();
-  if (tail > 0) checkTail(fee, tail, count, "client FeeTail");
+  ChainEnd end{.head = client.feeHead(), .tail = tail};
+  if (tail > 0) {
+    checkTail(fee, tail, count, "client FeeTail");
+    FeeEntry last = fee.read<FeeEntry>(tail);
+    end.tailClient = last.clientNumber();
+    end.tailNext = last.nextClientEntry();
+  }
+  checkClientChainEnd(fee, {"client FeeTail", "FeeHead", "NextClientEntry"}, end,
+                      client.clientNumber(), count + 1);
   entry.setNextClientEntry(0);
   int64_t n = fee.appendAfter(count, entry);
   if (tail > 0) linkAfter<FeeEntry>(fee, tail, n);
@@ -333,7 +341,15 @@ int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& cli
                         CostEntry& entry) {
   int64_t count = header.checkedCount(IndexCount::kCostRecordCount, kKeyIndexName, cost);
   std::vector<int64_t> chain = clientChain(cost, client.costHead());
-  if (!chain.empty()) checkTail(cost, chain.back(), count, "last entry of the client's chain");
+  // The walk ends where NextClientEntry is 0; that entry must be the client's too.
+  ChainEnd end{.head = client.costHead()};
+  if (!chain.empty()) {
+    end.tail = chain.back();
+    checkTail(cost, end.tail, count, "last entry of the client's chain");
+    end.tailClient = cost.read<CostEntry>(end.tail).clientNumber();
+  }
+  checkClientChainEnd(cost, {"last entry of the client's chain", "CostHead", "NextClientEntry"},
+                      end, client.clientNumber(), count + 1);
   entry.setNextClientEntry(0);
   int64_t n = cost.appendAfter(count, entry);
   if (!chain.empty()) linkAfter<CostEntry>(cost, chain.back(), n);

@@ -496,6 +496,7 @@ TEST(AppendTest, FeeEntryWithDescriptionLines) {
   header.setFeeRecordCount(1);
   header.setFeeDescriptionCount(1);
   ClientRecord client = ClientRecord::blank();
+  client.setClientNumber(1);  // the client of the entries
   client.setFeeHead(1);
   client.setFeeTail(1);
   client.setFeeEntryCount(1);
@@ -644,6 +645,7 @@ TEST(AppendTest, AppendsGoAfterTheCountAndADamagedTailChangesNothing) {
   IndexHeader header = IndexHeader::blank();
   header.setFeeRecordCount(1);
   ClientRecord client = ClientRecord::blank();
+  client.setClientNumber(1);  // the client of the entries
   client.setFeeHead(1);
   client.setFeeTail(1);
   FeeEntry entry = FeeEntry::blank();
@@ -667,6 +669,115 @@ TEST(AppendTest, AppendsGoAfterTheCountAndADamagedTailChangesNothing) {
     EXPECT_FALSE(damaged.changed());
     EXPECT_EQ(testing::readBytes(dir.file("f")), before);
   }
+}
+
+}  // namespace
+}  // namespace mx::data
+
+namespace mx::data {
+namespace {
+
+// The entry an append links after must end the client's own chain: after any other, the append
+// would cut the rest of the chain off, join another client's chain, or leave the new entry out of
+// the chain. Such a tail is damaged data, refused before anything is written or counted.
+TEST(AppendTest, ATailThatDoesNotEndTheClientsOwnChainChangesNothing) {
+  // Fee entries: 1 of client 500; 2 and 3 of client 100, its chain 2 -> 3. A stale record 4
+  // lies past the count.
+  const Bytes fees =
+      testing::concat({feeBytes(500, "010105", '0', 0), feeBytes(100, "010105", '0', 3),
+                       feeBytes(100, "010205", '0', 0), feeBytes(7, "010105", '0', 0)});
+  struct Case {
+    std::string what;
+    int64_t head;
+    int64_t tail;
+    std::string detail;  // of the failure
+  };
+  const Case cases[] = {
+      {"inside the chain", 2, 2,
+       "client FeeTail points to record 2, whose NextClientEntry 3 goes on: the chain does not "
+       "end there"},
+      {"another client's entry", 2, 1,
+       "client FeeTail points to record 1, a record of another client"},
+      {"0 while the chain has entries", 2, 0, "client FeeTail is 0, but its FeeHead is record 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    testing::writeBytes(dir.file("f"), fees);
+    RecordFile fee(dir.file("f"), 74, Access::kReadWrite);
+    IndexHeader header = IndexHeader::blank();
+    header.setFeeRecordCount(3);
+    ClientRecord client = ClientRecord::blank();
+    client.setClientNumber(100);
+    client.setFeeHead(c.head);
+    client.setFeeTail(c.tail);
+    client.setFeeEntryCount(2);
+    client.clearChanges();
+    FeeEntry entry = FeeEntry::blank();
+    entry.setClientNumber(100);
+    try {
+      appendFeeEntry(fee, header, client, entry);
+      ADD_FAILURE() << "appended after a damaged FeeTail";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      EXPECT_EQ(f.detail(), "damaged data: " + c.detail);
+    }
+    EXPECT_EQ(testing::readBytes(dir.file("f")), fees);
+    EXPECT_EQ(header.feeRecordCount(), 3);
+    EXPECT_FALSE(client.changed());
+  }
+}
+
+// The cost chain has no tail in the client record: its end is where the walk from CostHead stops,
+// and that must be an entry of the client too.
+TEST(AppendTest, ACostChainThatEndsInAnotherClientsEntryChangesNothing) {
+  // Cost entries: 1 of client 100, pointing on to 2, an entry of client 500.
+  const Bytes costs = testing::concat({costBytes(100, 2), costBytes(500, 0)});
+  ScratchDir dir;
+  testing::writeBytes(dir.file("c"), costs);
+  RecordFile cost(dir.file("c"), 65, Access::kReadWrite);
+  IndexHeader header = IndexHeader::blank();
+  header.setCostRecordCount(2);
+  ClientRecord client = ClientRecord::blank();
+  client.setClientNumber(100);
+  client.setCostHead(1);
+  client.clearChanges();
+  CostEntry entry = CostEntry::blank();
+  entry.setClientNumber(100);
+  try {
+    appendCostEntry(cost, header, client, entry);
+    ADD_FAILURE() << "appended after another client's entry";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number(), kBadRecordNumber);
+    EXPECT_EQ(f.detail(),
+              "damaged data: last entry of the client's chain points to record 2, a record of "
+              "another client");
+  }
+  EXPECT_EQ(testing::readBytes(dir.file("c")), costs);
+  EXPECT_EQ(header.costRecordCount(), 2);
+  EXPECT_FALSE(client.changed());
+}
+
+// An append repeated after its link was written finds the tail already pointing at the record it
+// writes: that is the end of the chain, not damage.
+TEST(AppendTest, AFeeAppendRepeatedAfterItsLinkWasWrittenWritesTheSameRecord) {
+  ScratchDir dir;
+  // Client 100's chain 1 -> 2, where 2 is the entry being appended (past the count of 1).
+  testing::writeBytes(dir.file("f"), testing::concat({feeBytes(100, "010105", '0', 2),
+                                                      feeBytes(100, "010205", '0', 0)}));
+  RecordFile fee(dir.file("f"), 74, Access::kReadWrite);
+  IndexHeader header = IndexHeader::blank();
+  header.setFeeRecordCount(1);
+  ClientRecord client = ClientRecord::blank();
+  client.setClientNumber(100);
+  client.setFeeHead(1);
+  client.setFeeTail(1);
+  FeeEntry entry = FeeEntry::blank();
+  entry.setClientNumber(100);
+  EXPECT_EQ(appendFeeEntry(fee, header, client, entry), 2);
+  EXPECT_EQ(fee.recordCount(), 2);
+  EXPECT_EQ(clientChain(fee, client.feeHead()), (std::vector<int64_t>{1, 2}));
+  EXPECT_EQ(client.feeTail(), 2);
 }
 
 }  // namespace
