@@ -183,10 +183,7 @@ const IndexHeader& ClientIndex::ReadIndexHeader() {
     header_ = IndexHeader::blank();
   } else {
     // The counts the whole suite relies on: without them every list would come out empty.
-    throw Failure(kInputPastEnd, file_.path(),
-                  "input past end: record 1, the IndexHeader with the record counts, is missing "
-                  "(the file holds " +
-                      std::to_string(file_.byteLength()) + " bytes)");
+    throw missingHeader(file_, "IndexHeader with the record counts");
   }
   return header_;
 }

@@ -1,5 +1,7 @@
 #include "datafiles/client_rate.h"
 
+#include <algorithm>
+
 #include "framework/failure.h"
 
 namespace mx::data {
@@ -37,6 +39,21 @@ void WriteRateRecord(RecordFile& file, int64_t n, RateRecord& record) { file.rew
 bool RateRecordIsEmpty(const RateRecord& record) {
   for (int k = 1; k <= kRateEntries; ++k) {
     if (record.entryCode(k) != "   ") return false;
+  }
+  return true;
+}
+
+bool RateRecordsInOrder(const RecordFile& file) {
+  int64_t last = std::min(ReadRateCount(file) + 1, file.recordCount());
+  if (last < 3) return true;
+  SequentialReader reader(file, 2, last);
+  bool first = true;
+  double previous = 0;
+  while (reader.next()) {
+    double number = reader.record<RateRecord>().clientNumber();
+    if (!first && number < previous) return false;
+    first = false;
+    previous = number;
   }
   return true;
 }

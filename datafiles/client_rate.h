@@ -59,6 +59,9 @@ RateRecord ReadRateRecord(const RecordFile& file, int64_t n);
 void WriteRateRecord(RecordFile& file, int64_t n, RateRecord& record);
 // True when all 24 entry codes are three blanks.
 bool RateRecordIsEmpty(const RateRecord& record);
+// Whether records 2 to count + 1 (those the file holds) are in ascending client-number order,
+// as searches of the file expect.
+bool RateRecordsInOrder(const RecordFile& file);
 
 class SortPair : public FixedRecord<16> {
  public:

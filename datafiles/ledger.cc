@@ -96,9 +96,31 @@ LedgerRecord LedgerRecord::blankHeader() {
   return h;
 }
 
-bool LedgerRecord::isEntry() const {
-  char k = entryKind();
-  return k == 'R' || k == 'F' || k == 'C' || k == 'W';
+namespace {
+
+bool isEntryKind(char k) { return k == 'R' || k == 'F' || k == 'C' || k == 'W'; }
+
+// The figures of a layout table: its doubles and singles.
+template <size_t N>
+std::vector<FigureField> figuresOf(const Field (&fields)[N]) {
+  std::vector<FigureField> figures;
+  for (const Field& f : fields) {
+    if (f.encoding == Encoding::kDouble || f.encoding == Encoding::kSingle)
+      figures.push_back({f.name.data(), f.offset, f.encoding == Encoding::kSingle});
+  }
+  return figures;
+}
+
+}  // namespace
+
+bool LedgerRecord::isEntry() const { return isEntryKind(entryKind()); }
+
+void LedgerRecord::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  if (n < 2) return;
+  static const std::vector<FigureField> statementFigures = figuresOf(kStatementFields);
+  static const std::vector<FigureField> entryFigures = figuresOf(kEntryFields);
+  bool isEntry = isEntryKind(static_cast<char>(record[entry("EntryKind").offset]));
+  data::checkFigures(record, isEntry ? entryFigures : statementFigures, path, n);
 }
 
 double LedgerRecord::billed(DueCategory category) const {
@@ -167,9 +189,7 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
                                          " lies beyond the end of the file (" +
                                          std::to_string(records) + " records)");
   }
-  // The record appended after must be the end of the client's own chain: linking after any other
-  // would cut the rest of the chain off, join another client's chain, or leave the new record
-  // out of the chain.
+  ChainEnd end{.head = client.ledgerHead(), .tail = tail};
   if (tail > 0) {
     ledger.checkPointer(tail, "client LedgerTail");
     if (tail >= n) {
@@ -178,20 +198,10 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
                                            std::to_string(header.ledgerCount()));
     }
     LedgerRecord last = ledger.read<LedgerRecord>(tail);
-    if (last.clientNumber() != client.clientNumber()) {
-      throw corruptData(ledger.path(), "client LedgerTail points to record " +
-                                           std::to_string(tail) + ", a record of another client");
-    }
-    if (last.nextEntry() != 0 && last.nextEntry() != n) {
-      throw corruptData(ledger.path(), "client LedgerTail points to record " +
-                                           std::to_string(tail) + ", whose NextEntry " +
-                                           std::to_string(last.nextEntry()) +
-                                           " goes on: the chain does not end there");
-    }
-  } else if (client.ledgerHead() != 0) {
-    throw corruptData(ledger.path(), "client LedgerTail is 0, but its LedgerHead is record " +
-                                         std::to_string(client.ledgerHead()));
+    end.tailIsTheClients = last.clientNumber() == client.clientNumber();
+    end.tailNext = last.nextEntry();
   }
+  checkClientChainEnd(ledger, {"client LedgerTail", "LedgerHead", "NextEntry"}, end, n);
   record.setNextEntry(0);
   record.setPreviousEntry(tail);
   if (n == 2 && ledger.byteLength() == 0) {
@@ -211,6 +221,16 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
   if (client.ledgerHead() == 0) client.setLedgerHead(n);
   client.setLedgerTail(n);
   return n;
+}
+
+void AllocationRecord::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {
+  if (n < 2) return;  // record 1 is never one of a chain
+  static constexpr FigureField kAmounts[] = {{"AmountA", field("AmountA").offset, false},
+                                             {"AmountB", field("AmountB").offset, false},
+                                             {"WrittenOff1", field("WrittenOff1").offset, false},
+                                             {"WrittenOff2", field("WrittenOff2").offset, false},
+                                             {"WrittenOff3", field("WrittenOff3").offset, false}};
+  data::checkFigures(record, kAmounts, path, n);
 }
 
 AllocationRecord AllocationRecord::blank() {

@@ -118,6 +118,10 @@ class LedgerRecord : public FixedRecord<234> {
   char entryKind() const { return character(entry("EntryKind")); }
   // A payment or write-off entry (EntryKind R, F, C, W); anything else is a statement.
   bool isEntry() const;
+  // Fails as damaged data when an hours or money figure of record `n` (a statement's, or a
+  // payment's or write-off's) is out of range (checkFigures in coding.h); record 1, the header,
+  // holds none. RecordFile::read checks every ledger record with it.
+  static void checkFigures(const uint8_t* record, const std::string& path, int64_t n);
 
   // StatementRecord fields.
   double billableHours() const { return mbfDouble(statement("BillableHours")); }
@@ -200,6 +204,9 @@ class AllocationRecord : public FixedRecord<123> {
   };
   static consteval Field field(std::string_view name) { return fieldIn(kFields, name); }
   static AllocationRecord blank();  // blank code, every amount 0
+  // Fails as damaged data when an amount of record `n` is out of range (checkFigures in
+  // coding.h); RecordFile::read checks every allocation record with it.
+  static void checkFigures(const uint8_t* record, const std::string& path, int64_t n);
 
   double clientNumber() const { return mbfDouble(field("ClientNumber")); }
   void setClientNumber(double v) { setMbfDouble(field("ClientNumber"), v); }

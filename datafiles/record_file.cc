@@ -218,6 +218,13 @@ void checkPointerFrom(const RecordFile& target, int64_t n, const PointerHolder& 
   }
 }
 
+Failure missingHeader(const RecordFile& file, std::string_view header) {
+  return Failure(kInputPastEnd, file.path(),
+                 "input past end: record 1, the " + std::string(header) +
+                     ", is missing (the file holds " + std::to_string(file.byteLength()) +
+                     " bytes)");
+}
+
 SequentialReader::SequentialReader(const RecordFile& file, int64_t first, int64_t last,
                                    size_t blockBytes)
     : file_(file), next_(first < 1 ? 1 : first), last_(last) {
@@ -286,6 +293,24 @@ std::vector<int64_t> followChain(const RecordFile& file, int64_t head, size_t ne
     from = n;
   }
   return records;
+}
+
+void checkClientChainEnd(const RecordFile& file, const ClientChainFields& fields,
+                         const ChainEnd& end, int64_t appended) {
+  if (end.tail == 0) {
+    if (end.head == 0) return;
+    throw corruptData(file.path(), fields.tail + " is 0, but its " + fields.head + " is record " +
+                                       std::to_string(end.head));
+  }
+  std::string pointed = fields.tail + " points to record " + std::to_string(end.tail);
+  if (!end.tailIsTheClients) {
+    throw corruptData(file.path(), pointed + ", a record of another client");
+  }
+  if (end.tailNext != 0 && end.tailNext != appended) {
+    throw corruptData(file.path(), pointed + ", whose " + fields.next + " " +
+                                       std::to_string(end.tailNext) +
+                                       " goes on: the chain does not end there");
+  }
 }
 
 }  // namespace mx::data

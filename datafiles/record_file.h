@@ -366,6 +366,11 @@ struct PointerHolder {
 // file, record and field, which hold the bad value, and the file pointed into.
 void checkPointerFrom(const RecordFile& target, int64_t n, const PointerHolder& holder);
 
+// The failure for a file whose record 1, its header, is cut short by the end of the file: a
+// missing header is damaged data, not an empty file. `header` says what it holds ("header with
+// the archive count").
+Failure missingHeader(const RecordFile& file, std::string_view header);
+
 // Keeps a chain walk finite and inside its file: every visited record must lie within the file,
 // and a walk that visits more records than the file holds must loop. Both end in corrupt data
 // naming the file, the record that held the pointer and the field; a head pointer out of range
@@ -395,5 +400,31 @@ class ChainGuard {
 std::vector<int64_t> followChain(const RecordFile& file, int64_t head, size_t nextOffset,
                                  const std::string& field, int64_t pointerBias = 0,
                                  const PointerHolder& headHolder = {});
+
+// The fields of a client's chain, as the failures of checkClientChainEnd name them.
+struct ClientChainFields {
+  std::string tail;  // what holds the record an append links after ("client LedgerTail")
+  std::string head;  // the client's head field ("LedgerHead")
+  std::string next;  // the next pointer of each record ("NextEntry")
+};
+
+// The record an append links a client's new record after, as the append found it: record `tail`
+// (0 when the chain is empty) of the chain from `head`, whether it is a record of the client, and
+// its next pointer.
+struct ChainEnd {
+  int64_t head = 0;
+  int64_t tail = 0;
+  bool tailIsTheClients = false;
+  int64_t tailNext = 0;
+};
+
+// An append links after the end of the client's own chain: after any other record it would cut
+// the rest of the chain off, join another client's chain, or leave the new record out of the
+// chain. So the tail must be a record of the client whose next pointer is 0 (or already
+// `appended`, the record the append writes: the same append repeated), and a tail of 0 goes only
+// with a head of 0. Anything else fails as damaged data naming the field, before anything is
+// written.
+void checkClientChainEnd(const RecordFile& file, const ClientChainFields& fields,
+                         const ChainEnd& end, int64_t appended);
 
 }  // namespace mx::data

@@ -178,12 +178,7 @@ std::vector<int64_t> clientChain(const RecordFile& wip, int64_t head,
 
 int64_t readArchiveCount(const RecordFile& archive) {
   int64_t held = archive.recordCount();
-  if (held < 1) {
-    throw Failure(kInputPastEnd, archive.path(),
-                  "input past end: record 1, the header with the archive count, is missing (the "
-                  "file holds " +
-                      std::to_string(archive.byteLength()) + " bytes)");
-  }
+  if (held < 1) throw missingHeader(archive, "header with the archive count");
   ArchiveRecord header = archive.read<ArchiveRecord>(1);
   int64_t count =
       checkedHeaderCount(header, ArchiveRecord::kHeaderFields[0], archive.path(), "archive count");
@@ -314,6 +309,13 @@ void checkTail(const RecordFile& wip, int64_t tail, int64_t count, const std::st
   }
 }
 
+// An entry of the client's chain: recorded for the client, or transferred to it (a transferred
+// entry keeps the number of the client it left).
+template <class Entry>
+bool isTheClients(const Entry& entry, const ClientRecord& client) {
+  return isTransferred(entry) || entry.clientNumber() == client.clientNumber();
+}
+
 }  // namespace
 
 // Both appends write the new entry first, then the old last entry's link, and change the header
@@ -323,7 +325,14 @@ int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& clien
                        FeeEntry& entry) {
   int64_t count = header.checkedCount(IndexCount::kFeeRecordCount, kKeyIndexName, fee);
   int64_t tail = client.feeTail();
-  if (tail > 0) checkTail(fee, tail, count, "client FeeTail");
+  ChainEnd end{.head = client.feeHead(), .tail = tail};
+  if (tail > 0) {
+    checkTail(fee, tail, count, "client FeeTail");
+    FeeEntry last = fee.read<FeeEntry>(tail);
+    end.tailIsTheClients = isTheClients(last, client);
+    end.tailNext = last.nextClientEntry();
+  }
+  checkClientChainEnd(fee, {"client FeeTail", "FeeHead", "NextClientEntry"}, end, count + 1);
   entry.setNextClientEntry(0);
   int64_t n = fee.appendAfter(count, entry);
   if (tail > 0) linkAfter<FeeEntry>(fee, tail, n);
@@ -338,7 +347,15 @@ int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& cli
                         CostEntry& entry) {
   int64_t count = header.checkedCount(IndexCount::kCostRecordCount, kKeyIndexName, cost);
   std::vector<int64_t> chain = clientChain(cost, client.costHead());
-  if (!chain.empty()) checkTail(cost, chain.back(), count, "last entry of the client's chain");
+  // The walk ends where NextClientEntry is 0; that entry must be the client's too.
+  ChainEnd end{.head = client.costHead()};
+  if (!chain.empty()) {
+    end.tail = chain.back();
+    checkTail(cost, end.tail, count, "last entry of the client's chain");
+    end.tailIsTheClients = isTheClients(cost.read<CostEntry>(end.tail), client);
+  }
+  checkClientChainEnd(cost, {"last entry of the client's chain", "CostHead", "NextClientEntry"},
+                      end, count + 1);
   entry.setNextClientEntry(0);
   int64_t n = cost.appendAfter(count, entry);
   if (!chain.empty()) linkAfter<CostEntry>(cost, chain.back(), n);

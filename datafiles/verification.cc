@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 
 #include "framework/failure.h"
+#include "framework/update_unit.h"
 
 namespace mx::data {
 
@@ -25,7 +27,9 @@ RecordFile openEntryVerificationFile(const std::string& path) {
 namespace {
 
 VerificationRecord readHeader(const RecordFile& file) {
-  if (file.recordCount() < 1) return VerificationRecord::blankHeader();
+  // An empty file is a list of none; a header cut short is missing.
+  if (file.byteLength() == 0) return VerificationRecord::blankHeader();
+  if (file.recordCount() < 1) throw missingHeader(file, "header with the verification count");
   VerificationRecord header = file.read<VerificationRecord>(1);
   checkedHeaderCount(header, VerificationRecord::kHeaderFields[0], file.path());
   return header;
@@ -57,9 +61,35 @@ void appendVerificationRecord(RecordFile& file, VerificationRecord& record) {
   file.rewrite(1, header);
 }
 
+namespace {
+
+// Syncs the directory that holds `path`; false with errno set when that fails.
+bool syncDirectoryOf(const std::string& path) {
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  errno = err;
+  return rc == 0;
+}
+
+}  // namespace
+
 AdjustmentVerificationWriter::AdjustmentVerificationWriter(std::string path)
     : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd_ < 0 && errno == ENOENT) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // A new file's name made durable, so that a block committed to it later cannot vanish.
+    if (fd_ >= 0 && !syncDirectoryOf(path_)) {
+      int err = errno;
+      ::close(fd_);
+      fd_ = -1;
+      throw failureFromErrno(err, path_);
+    }
+  }
   if (fd_ < 0) throw failureFromErrno(errno, path_);
 }
 
@@ -71,6 +101,11 @@ void AdjustmentVerificationWriter::writeBlock(const std::vector<std::string>& li
   if (fd_ < 0) throw Failure(kBadFileNumber, path_, "file is not open");
   std::string block;
   for (const std::string& line : lines) block += line + "\r\n";
+  // Inside an update unit the block is a part of it: on the disk with the unit's other changes.
+  if (UpdateUnit* unit = UpdateUnit::active()) {
+    unit->Append(path_, block);
+    return;
+  }
   struct stat st;
   if (::fstat(fd_, &st) != 0) throw failureFromErrno(errno, path_);
   size_t done = 0;

@@ -59,7 +59,8 @@ void appendVerificationRecord(RecordFile& file, VerificationRecord& record);
 // A text file of report lines opened for appending (created when missing), kept open for the
 // blocks of one run of the adjustment function. Each block is appended whole and synced, or not at
 // all: a failed append cuts the file back to its length before it, so that a retry writes the
-// block once.
+// block once. Inside an update unit a block becomes a part of the unit (UpdateUnit::Append),
+// written by its commit and cut off again by its rollback.
 class AdjustmentVerificationWriter {
  public:
   explicit AdjustmentVerificationWriter(std::string path);

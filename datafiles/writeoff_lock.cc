@@ -38,16 +38,17 @@ std::string lockFileName(int selector) {
 }
 
 WriteOffLock::WriteOffLock(std::string dataDirectory, Screen* screen, ErrorTrap* trap,
-                           std::string archiveDirectory)
+                           std::string archiveDirectory, AppendFilesOf appendFiles)
     : dataDirectory_(std::move(dataDirectory)),
       archiveDirectory_(std::move(archiveDirectory)),
+      appendFiles_(std::move(appendFiles)),
       screen_(screen) {
   if (trap != nullptr) registration_ = OpenFileRegistration(*trap, [this] { lock_.release(); });
 }
 
 WriteOffLock::WriteOffLock(Shell& shell)
     : WriteOffLock(shell.settings().dataDirectory, &shell.screen(), &shell.trap(),
-                   shell.settings().archiveDirectory) {}
+                   shell.settings().archiveDirectory, appendFilesOf(shell.settings())) {}
 
 void WriteOffLock::LockFiles(int mode, int& selector) {
   std::string path = dataDirectory_ + lockFileName(selector);
@@ -63,7 +64,8 @@ void WriteOffLock::LockFiles(int mode, int& selector) {
   beginTrackingWrites();
   // A workstation that died in the middle of an update left its journal: undo it before this
   // update reads anything.
-  for (const JournalRecovery& recovery : RollBackHotJournals(dataDirectory_, {archiveDirectory_})) {
+  for (const JournalRecovery& recovery :
+       RollBackHotJournals(dataDirectory_, {archiveDirectory_}, nullptr, appendFiles_)) {
     if (screen_ != nullptr) {
       screen_->ClearLine(kRecoveryMessageRow * 100, 80);
       screen_->PrintValueAt(kRecoveryMessageRow * 100, journalRecoveryMessage(recovery));

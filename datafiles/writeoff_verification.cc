@@ -25,7 +25,9 @@ RecordFile openWriteOffVerificationFile(const std::string& path) {
 namespace {
 
 WriteOffVerificationRecord readHeader(const RecordFile& file) {
-  if (file.recordCount() < 1) return WriteOffVerificationRecord::blankHeader();
+  // An empty file is a list of none; a header cut short is missing.
+  if (file.byteLength() == 0) return WriteOffVerificationRecord::blankHeader();
+  if (file.recordCount() < 1) throw missingHeader(file, "header with the verification count");
   WriteOffVerificationRecord header = file.read<WriteOffVerificationRecord>(1);
   checkedHeaderCount(header, WriteOffVerificationRecord::kHeaderFields[0], file.path());
   return header;

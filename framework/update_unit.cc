@@ -122,31 +122,46 @@ bool inOneOf(const std::filesystem::path& dir, const std::vector<std::string>& d
   });
 }
 
+// A file's path with its directory absolute and canonical.
+std::filesystem::path canonicalFile(const std::string& file) {
+  return canonicalDirectory(directoryOf(file)) / std::filesystem::path(file).filename();
+}
+
+bool isOneOf(const std::filesystem::path& file, const std::vector<std::string>& files) {
+  return std::any_of(files.begin(), files.end(),
+                     [&](const std::string& f) { return !f.empty() && canonicalFile(f) == file; });
+}
+
 // The name a journal keeps for a data file: the bare name for a file of the journal's own
 // directory (so that another workstation that mounts the directory elsewhere finds it), else the
-// absolute path, for a file of one of `others` only: a rollback writes nowhere else.
+// absolute path, for a file of one of `others` or one of the `appendFiles` only: a rollback
+// writes nowhere else.
 std::string journalNameOf(const std::string& file, const std::string& journalDir,
-                          const std::vector<std::string>& others) {
+                          const std::vector<std::string>& others,
+                          const std::vector<std::string>& appendFiles) {
   std::filesystem::path p(file);
   std::filesystem::path fileDir = canonicalDirectory(directoryOf(file));
   if (fileDir == canonicalDirectory(journalDir)) return p.filename().string();
-  if (!inOneOf(fileDir, others)) {
+  std::filesystem::path named = fileDir / p.filename();
+  if (!inOneOf(fileDir, others) && !isOneOf(named, appendFiles)) {
     throw Failure(kPathFileAccessError, file,
                   "an update may change only files of the data and archive directories");
   }
-  return (fileDir / p.filename()).string();
+  return named.string();
 }
 
-// The file a journal names; a name that would lead out of the journal's directory and the
-// `others` is refused, so that a journal put there by hand writes nowhere else.
+// The file a journal names; a name that would lead out of the journal's directory, the `others`
+// and the `appendFiles` is refused, so that a journal put there by hand writes nowhere else.
 std::string resolveJournalName(const std::string& journalPath, const std::string& name,
                                const std::string& journalDir,
-                               const std::vector<std::string>& others) {
+                               const std::vector<std::string>& others,
+                               const std::vector<std::string>& appendFiles) {
   std::filesystem::path p(name);
   bool bare = !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
   if (bare) return (std::filesystem::path(journalDir) / name).string();
   if (p.is_absolute() && p.filename() != "." && p.filename() != ".." && p.lexically_normal() == p &&
-      inOneOf(canonicalDirectory(p.parent_path().string()), others)) {
+      (inOneOf(canonicalDirectory(p.parent_path().string()), others) ||
+       isOneOf(canonicalFile(name), appendFiles))) {
     return name;
   }
   throw corruptData(journalPath, "the journal names the file " + name +
@@ -254,7 +269,8 @@ bool isOwnJournal(const struct stat& st) { return g_ownJournal == identityOf(st)
 // Rolls back the journal at `path` when it is hot; nullopt when it is not (gone, or held by a
 // living writer).
 std::optional<JournalRecovery> recoverJournal(UnitIo& io, const std::string& path,
-                                              const std::vector<std::string>& others) {
+                                              const std::vector<std::string>& others,
+                                              const std::vector<std::string>& appendFiles) {
   struct stat named;
   if (::stat(path.c_str(), &named) != 0 || isOwnJournal(named)) return std::nullopt;
   Descriptor journal(io, io.Open(path, O_RDWR | O_CLOEXEC, 0));
@@ -282,7 +298,7 @@ std::optional<JournalRecovery> recoverJournal(UnitIo& io, const std::string& pat
     std::vector<int> fds;
     std::vector<std::string> paths;
     for (const ParsedJournal::File& f : parsed.files) {
-      std::string file = resolveJournalName(path, f.name, dir, others);
+      std::string file = resolveJournalName(path, f.name, dir, others, appendFiles);
       int fd = io.Open(file, O_RDWR | O_CLOEXEC, 0);
       if (fd < 0) raise(file);
       files.push_back(std::make_unique<Descriptor>(io, fd));
@@ -402,16 +418,18 @@ void PendingWrites::patch(uint64_t offset, uint8_t* out, size_t size) const {
 // ---- The unit ----
 
 UpdateUnit::UpdateUnit(std::string journalPath, ErrorTrap* trap, std::shared_ptr<UnitIo> io,
-                       std::vector<std::string> otherDirectories)
+                       std::vector<std::string> otherDirectories,
+                       std::vector<std::string> appendFiles)
     : journalPath_(std::move(journalPath)),
       io_(io ? std::move(io) : systemUnitIo()),
-      otherDirectories_(std::move(otherDirectories)) {
+      otherDirectories_(std::move(otherDirectories)),
+      appendFiles_(std::move(appendFiles)) {
   if (g_active != nullptr) {
     throw Failure(kBadFileMode, journalPath_, "an update is already under way");
   }
   // This unit's journal would take the place of a hot one left by this terminal.
   if (::access(journalPath_.c_str(), F_OK) == 0 &&
-      !recoverJournal(*io_, journalPath_, otherDirectories_)) {
+      !recoverJournal(*io_, journalPath_, otherDirectories_, appendFiles_)) {
     if (::access(journalPath_.c_str(), F_OK) == 0) {
       throw Failure(kPermissionDenied, journalPath_,
                     "the update journal is in use by another program of this terminal");
@@ -421,9 +439,10 @@ UpdateUnit::UpdateUnit(std::string journalPath, ErrorTrap* trap, std::shared_ptr
   if (trap != nullptr) registration_ = OpenFileRegistration(*trap, [this] { Abandon(); });
 }
 
-UpdateUnit::UpdateUnit(Shell& shell)
-    : UpdateUnit(shell.files().updateJournal, &shell.trap(), nullptr,
-                 {shell.settings().archiveDirectory}) {}
+UpdateUnit::UpdateUnit(Shell& shell, std::shared_ptr<UnitIo> io)
+    : UpdateUnit(shell.files().updateJournal, &shell.trap(), std::move(io),
+                 {shell.settings().archiveDirectory},
+                 appendFilesOf(shell.settings())(shell.constants().terminalSuffix)) {}
 
 UpdateUnit::~UpdateUnit() {
   if (phase_ != Phase::kDone && phase_ != Phase::kEnded) Abandon();
@@ -453,6 +472,33 @@ void UpdateUnit::capture(const FileIdentity& file, int fd, const std::string& pa
     f = std::prev(files_.end());
   }
   f->writes.put(offset, data, size);
+}
+
+void UpdateUnit::Append(const std::string& path, std::string_view bytes) {
+  if (phase_ != Phase::kCapturing) {
+    throw Failure(kBadFileMode, path, "an append while an update is being committed");
+  }
+  // A descriptor of the unit's own, without O_APPEND (which would make every write of it an
+  // append): the commit writes the bytes at the place chosen here, also when it is resumed.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) raise(path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    raise(path);
+  }
+  FileIdentity id = identityOf(st);
+  auto f = std::find_if(files_.begin(), files_.end(), [&](const File& x) { return x.id == id; });
+  if (f == files_.end()) {
+    files_.push_back(File{id, path, fd, {}});
+    f = std::prev(files_.end());
+  } else {
+    ::close(fd);
+  }
+  uint64_t end = std::max(static_cast<uint64_t>(st.st_size), f->writes.end());
+  f->writes.put(end, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 void UpdateUnit::Discard() {
@@ -493,7 +539,7 @@ void UpdateUnit::writeJournal() {
       struct stat st;
       if (::fstat(f.fd, &st) != 0) raise(f.path);
       oldSizes.push_back(static_cast<uint64_t>(st.st_size));
-      std::string name = journalNameOf(f.path, dir, otherDirectories_);
+      std::string name = journalNameOf(f.path, dir, otherDirectories_, appendFiles_);
       putLE(journal_, name.size(), 2);
       journal_.insert(journal_.end(), name.begin(), name.end());
       putLE(journal_, oldSizes.back(), 8);
@@ -659,13 +705,24 @@ bool isHotJournal(const std::string& path) {
   return hot;
 }
 
+AppendFilesOf appendFilesOf(const Settings& settings) {
+  return [settings](const std::string& terminalSuffix) {
+    return std::vector<std::string>{
+        buildDataFileNames(settings, terminalSuffix).adjustmentVerification};
+  };
+}
+
 std::vector<JournalRecovery> RollBackHotJournals(const std::string& dataDirectory,
                                                  const std::vector<std::string>& otherDirectories,
-                                                 std::shared_ptr<UnitIo> io) {
+                                                 std::shared_ptr<UnitIo> io,
+                                                 const AppendFilesOf& appendFiles) {
   if (!io) io = systemUnitIo();
   std::vector<JournalRecovery> done;
   for (const std::string& path : journalsIn(dataDirectory)) {
-    if (auto recovery = recoverJournal(*io, path, otherDirectories)) {
+    // "qvjrnl" + the terminal suffix + ".dta"
+    std::string suffix = std::filesystem::path(path).filename().string().substr(6, 2);
+    std::vector<std::string> files = appendFiles ? appendFiles(suffix) : std::vector<std::string>{};
+    if (auto recovery = recoverJournal(*io, path, otherDirectories, files)) {
       done.push_back(std::move(*recovery));
     }
   }
@@ -687,7 +744,8 @@ void RollBackJournalsAtStartUp(Shell& shell) {
   if (std::none_of(journals.begin(), journals.end(), isHotJournal)) return;
   ExclusiveFileLock lock;
   lock.acquire(dir + kProductLockFileName, true);
-  std::vector<JournalRecovery> done = RollBackHotJournals(dir, {shell.settings().archiveDirectory});
+  std::vector<JournalRecovery> done = RollBackHotJournals(dir, {shell.settings().archiveDirectory},
+                                                          nullptr, appendFilesOf(shell.settings()));
   if (done.empty()) return;
   Screen& screen = shell.screen();
   screen.ClearScreen();

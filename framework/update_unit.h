@@ -25,6 +25,10 @@
 //     ... re-read the records, change them, write them with the datafiles/ operations ...
 //   });
 //
+// A unit may also append to a text file (UpdateUnit::Append): the journal keeps the file's old
+// size, so that a rollback cuts the appended bytes off again and a resumed commit writes them at
+// the same place, never twice.
+//
 // Journal layout (little-endian integers):
 //   OFFSET SIZE DESCRIPTION
 //        0    8 "MXJRNL1\n"
@@ -48,6 +52,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/error_trap.h"
@@ -95,17 +100,28 @@ class PendingWrites {
   uint64_t end_ = 0;
 };
 
+// The files outside the data directories that the units of a terminal append to, by the
+// terminal's suffix ("07" for the journal qvjrnl07.dta): beside the data directories, the only
+// files a rollback of that terminal's journal may change.
+using AppendFilesOf = std::function<std::vector<std::string>(const std::string& terminalSuffix)>;
+// This installation's: the flat fee adjustment verification file of the terminal, which lies in
+// the current directory.
+AppendFilesOf appendFilesOf(const Settings& settings);
+
 class UpdateUnit {
  public:
   // Begins the unit whose journal is `journalPath`. A hot journal already at that path is rolled
   // back first; one that a living process holds fails. With `trap`, closing all files (the fatal
   // path, Escape at a retry) rolls the unit back. The unit may write files of the journal's
-  // directory and of `otherDirectories` (a commit that wrote elsewhere fails before any write).
+  // directory and of `otherDirectories`, and the `appendFiles` (a commit that wrote elsewhere
+  // fails before any write).
   explicit UpdateUnit(std::string journalPath, ErrorTrap* trap = nullptr,
                       std::shared_ptr<UnitIo> io = nullptr,
-                      std::vector<std::string> otherDirectories = {});
-  // The terminal's unit: its journal in DataDirectory, the error trap, the archive directory.
-  explicit UpdateUnit(Shell& shell);
+                      std::vector<std::string> otherDirectories = {},
+                      std::vector<std::string> appendFiles = {});
+  // The terminal's unit: its journal in DataDirectory, the error trap, the archive directory, the
+  // terminal's append files.
+  explicit UpdateUnit(Shell& shell, std::shared_ptr<UnitIo> io = nullptr);
   ~UpdateUnit();
   UpdateUnit(const UpdateUnit&) = delete;
   UpdateUnit& operator=(const UpdateUnit&) = delete;
@@ -117,6 +133,9 @@ class UpdateUnit {
   // Records a write of the file `fd` (opened as `path`) at `offset`.
   void capture(const FileIdentity& file, int fd, const std::string& path, uint64_t offset,
                const uint8_t* data, size_t size);
+  // Records `bytes` appended to the file `path` (created when missing), after its end as the unit
+  // sees it.
+  void Append(const std::string& path, std::string_view bytes);
 
   // Journal, apply, sync, delete the journal; resumes at the failed step when called again.
   void Commit();
@@ -163,6 +182,7 @@ class UpdateUnit {
   std::string journalPath_;
   std::shared_ptr<UnitIo> io_;
   std::vector<std::string> otherDirectories_;
+  std::vector<std::string> appendFiles_;
   OpenFileRegistration registration_;
   Phase phase_ = Phase::kCapturing;
   std::vector<File> files_;
@@ -196,11 +216,11 @@ struct JournalRecovery {
 };
 // Rolls back every hot journal of `dataDirectory`; a failure to do so throws (the journal stays).
 // The caller holds the write-off lock. The journal of a unit of this process is left alone. A
-// journal that names a file outside `dataDirectory` and `otherDirectories` is not rolled back:
-// it fails as damaged data.
+// journal that names a file outside `dataDirectory` and `otherDirectories` that is not one of
+// `appendFiles` of its terminal is not rolled back: it fails as damaged data.
 std::vector<JournalRecovery> RollBackHotJournals(
     const std::string& dataDirectory, const std::vector<std::string>& otherDirectories = {},
-    std::shared_ptr<UnitIo> io = nullptr);
+    std::shared_ptr<UnitIo> io = nullptr, const AppendFilesOf& appendFiles = {});
 // The screen line that tells of a journal rolled back.
 std::string journalRecoveryMessage(const JournalRecovery& recovery);
 

@@ -243,11 +243,13 @@ void convertKeyIndex(const std::string& path, int64_t entries, const KeyLengthCh
           converted(path));
 }
 
-void convertRateFile(const std::string& path, int64_t count, const KeyLengthChange& change,
+// Every rate record, the ones past the count included: the rebuild after a renumbering takes
+// them in (it counts the records by the file's length).
+void convertRateFile(const std::string& path, const KeyLengthChange& change,
                      const ConversionProgress& progress) {
   RecordStream(path, 176).Run(
       [&](int64_t r, uint8_t* bytes) {
-        if (r < 2 || r > count + 1) return;
+        if (r < 2) return;
         convertNumberAt(bytes, change);
         progress(ConversionStep::kRates, r - 1);
       },
@@ -322,7 +324,7 @@ std::vector<std::string> WriteConvertedFiles(const DataFileNames& names,
         heads.billTo, heads.numbers, change);
     convertKeyIndex(names.clientKey, entries, change, progress);
     int64_t rates = headerCount(names.clientRate);
-    if (rates > 0) convertRateFile(names.clientRate, rates, change, progress);
+    if (rates > 0) convertRateFile(names.clientRate, change, progress);
     int64_t fees = headerCount(names.feeArchive);
     if (fees > 0)
       convertArchive(names.feeArchive, fees, change, ConversionStep::kFeeArchive, progress);

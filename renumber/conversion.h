@@ -10,11 +10,12 @@
 //                  memory from the next pointers of a first pass (8 bytes a record);
 //   qvclient.key   the keys of entries 1 to EntryCount, rewritten in whole blocks, the rest of
 //                  the last block blank;
-//   qvclrate.dta   the client number of records 2 to count + 1;
+//   qvclrate.dta   the client number of records 2 to the end of the file (when the count is
+//                  above 0): the rebuild of the file takes in the records past the count;
 //   qvfarch.dta, qvcarch.dta: the 12-character number of records 2 to count + 1 that are not
 //                  description rows.
-// Every other byte, records past the counts and bytes after the last whole record included, is
-// copied unchanged.
+// Every other byte, records past the counts (but those of the rate file) and bytes after the
+// last whole record included, is copied unchanged.
 #pragma once
 
 #include <cstdint>

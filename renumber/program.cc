@@ -40,6 +40,17 @@ bool RatesPresent(RenumberRun& run) {
   });
 }
 
+// Whether the client rate file is out of client-number order: the renumbered rate records are
+// committed with their clients, so a crash before the rebuild at the end of the run was done
+// leaves them out of place.
+bool RatesOutOfOrder(RenumberRun& run) {
+  return run.trap.run(location::kReadRateCount, [&] {
+    data::RecordFile rates(run.names.clientRate, data::RateRecord::kRecordSize,
+                           data::Access::kReadOnly);
+    return !data::RateRecordsInOrder(rates);
+  });
+}
+
 // "DO YOU WANT TO CHANGE THE KEY LENGTH? (Y/N):": Y, N, or nothing on escape.
 char AskKeyLengthQuestion(RenumberRun& run) {
   std::string answer = "N";
@@ -60,6 +71,12 @@ char AskKeyLengthQuestion(RenumberRun& run) {
 void run(Shell& shell) {
   RenumberRun run(shell);
   run.ratesPresent = RatesPresent(run);
+  if (run.ratesPresent && RatesOutOfOrder(run)) {
+    // A rebuild that a crash cut off (or never reached) is done first.
+    run.HoldLock();
+    ReorganiseRateFile(run);
+    run.ratesPresent = RatesPresent(run);
+  }
   run.screen.ClearScreen();
   run.screen.DrawTitleFrame(run.title, 100);
   char answer = AskKeyLengthQuestion(run);

@@ -1,7 +1,7 @@
 // MXRENUM, the renumbering utility: gives a client a new number throughout the data files, or
 // converts every client number to a new key length; after a run that renumbered a client with
-// rates, it puts the client rate file back in client-number order. run() is the program body
-// handed to StartProgram.
+// rates, it puts the client rate file back in client-number order (and at its start, when a
+// crash cut that rebuild off). run() is the program body handed to StartProgram.
 #pragma once
 
 #include "framework/error_trap.h"

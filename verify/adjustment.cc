@@ -80,8 +80,8 @@ std::vector<std::string> verificationBlock(const data::ClientRecord& client, int
   return block;
 }
 
-Adjuster::Adjuster(Shell& shell, const std::string& verificationPath)
-    : shell_(shell), lockMode_(data::lockMode(shell.settings())), lock_(shell) {
+Adjuster::Adjuster(Shell& shell, const std::string& verificationPath, std::shared_ptr<UnitIo> io)
+    : shell_(shell), io_(std::move(io)), lockMode_(data::lockMode(shell.settings())), lock_(shell) {
   shell.trap().run(location::kOpenAdjustmentFiles, [&] {
     writer_ = std::make_unique<data::AdjustmentVerificationWriter>(verificationPath);
   });
@@ -95,7 +95,6 @@ AdjustmentResult Adjuster::Adjust(const AdjustmentRequest& request) {
   trap.run(location::kLock, [&] { lock_.LockFiles(lockMode_, selector); });
 
   AdjustmentResult result;
-  std::vector<std::string> block;
   {
     data::RecordFile master, wip;
     trap.run(location::kOpenAdjustmentFiles, [&] {
@@ -106,7 +105,7 @@ AdjustmentResult Adjuster::Adjust(const AdjustmentRequest& request) {
                 : data::RecordFile(names.cost, data::CostEntry::kRecordSize,
                                    data::Access::kReadWrite);
     });
-    UpdateUnit unit(names.updateJournal, &trap);
+    UpdateUnit unit(shell_, io_);
     RunUpdateUnit(trap, location::kAdjustEntries, location::kCommitAdjustment, unit, [&] {
       result = {};
       data::ClientRecord client = data::ReadClient(master, request.clientRecord);
@@ -123,13 +122,12 @@ AdjustmentResult Adjuster::Adjust(const AdjustmentRequest& request) {
       } else {
         writeAmounts<data::CostEntry>(wip, selection, amounts);
       }
+      // The client's block is a part of the same unit: both on the disk, or neither.
+      writer_->writeBlock(verificationBlock(client, shell_.constants().clientKeyDecimals, oldTotal,
+                                            newTotal, request.selectionLines));
       result = {true, oldTotal, newTotal};
-      block = verificationBlock(client, shell_.constants().clientKeyDecimals, oldTotal, newTotal,
-                                request.selectionLines);
     });
   }
-  if (result.adjusted)
-    trap.run(location::kAppendVerificationBlock, [&] { writer_->writeBlock(block); });
   selector = 1;
   trap.run(location::kUnlock, [&] { lock_.UnlockFiles(lockMode_, selector); });
   return result;

@@ -1,12 +1,12 @@
 // The amount adjustments applied to the files: a client's chain walked for its selected entries,
 // and one client's adjustment as one update. Under the write-off lock the client and its chain
 // are read afresh and selected again, so that entries another workstation changed meanwhile are
-// what gets spread; the new amounts (only the Amount field of each entry changes) are written as
-// one all-or-nothing update unit, and the client's block is then appended to the adjustment
-// verification file.
+// what gets spread; the new amounts (only the Amount field of each entry changes) and the client's
+// block in the adjustment verification file are written as one all-or-nothing update unit.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "datafiles/verification.h"
 #include "datafiles/writeoff_lock.h"
 #include "framework/shell.h"
+#include "framework/update_unit.h"
 #include "verify/spread.h"
 
 namespace mx::verify {
@@ -63,16 +64,18 @@ struct AdjustmentResult {
 };
 
 // The adjustment function's updates: the lock, the update units and the verification file,
-// opened for appending (created when missing) for the whole run of the function.
+// opened for appending (created when missing) for the whole run of the function. `io`: the system
+// calls of the update units (tests inject failures and crashes).
 class Adjuster {
  public:
-  Adjuster(Shell& shell, const std::string& verificationPath);
+  Adjuster(Shell& shell, const std::string& verificationPath, std::shared_ptr<UnitIo> io = nullptr);
 
   AdjustmentResult Adjust(const AdjustmentRequest& request);
   void Close();
 
  private:
   Shell& shell_;
+  std::shared_ptr<UnitIo> io_;
   int lockMode_;
   data::WriteOffLock lock_;
   std::unique_ptr<data::AdjustmentVerificationWriter> writer_;

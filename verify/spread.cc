@@ -28,6 +28,14 @@ bool withinDates(const Entry& entry, const WriteUpSelection& s) {
 
 bool within(int64_t value, int low, int high) { return value >= low && value <= high; }
 
+// value x numerator / denominator rounded half up. The product is formed first, in extended
+// precision, where products of whole amounts up to about 9 x 10^18 are exact: a share of exactly
+// half a cent then rounds up, which value x (numerator / denominator) in doubles can miss.
+double roundedShare(double value, double numerator, double denominator) {
+  long double share = static_cast<long double>(value) * numerator / denominator;
+  return static_cast<double>(std::floor(share + 0.5L));
+}
+
 }  // namespace
 
 double standardValue(const SpreadEntry& entry) {
@@ -53,13 +61,16 @@ std::vector<double> spreadNewTotal(const std::vector<SpreadEntry>& entries, Entr
   if (entries.empty()) return amounts;
   const SelectionTotals t = totalsOf(entries, kind);
   const bool nothingToWeigh = t.total == 0 && t.standardValue == 0;
-  double factor;
+  // The factor as numerator / denominator: 1 / n, N / S or N / T.
+  double numerator = newTotal;
+  double denominator;
   if (nothingToWeigh) {
-    factor = 1.0 / static_cast<double>(t.count);
+    numerator = 1;
+    denominator = static_cast<double>(t.count);
   } else if (std::fabs(t.total) < 0.001) {
-    factor = newTotal / t.standardValue;
+    denominator = t.standardValue;
   } else {
-    factor = newTotal / t.total;
+    denominator = t.total;
   }
 
   double sum = 0;
@@ -67,16 +78,19 @@ std::vector<double> spreadNewTotal(const std::vector<SpreadEntry>& entries, Entr
   for (size_t i = 0; i < entries.size(); ++i) {
     const SpreadEntry& e = entries[i];
     double base = e.amount;
-    double f = factor;
+    double num = numerator, den = denominator;
     if (nothingToWeigh) {
       // Each entry gets its share of the hours; without hours an equal share.
       base = newTotal;
-      if (t.hours != 0) f = e.hours / t.hours;
+      if (t.hours != 0) {
+        num = e.hours;
+        den = t.hours;
+      }
     } else if (t.total == 0 && base == 0 && kind == EntryKind::kFees) {
       base = standardValue(e);
     }
     if (!holder || base > 0) holder = i;
-    amounts[i] = std::floor(base * f + 0.5);
+    amounts[i] = roundedShare(base, num, den);
     sum += amounts[i];
   }
 
@@ -129,7 +143,7 @@ bool flatFeeSelects(const data::FeeEntry& entry) {
 }
 
 double percentageNewTotal(double total, double percent) {
-  double change = std::floor(std::fabs(percent) / 100 * total + 0.5);
+  double change = roundedShare(total, std::fabs(percent), 100);
   return percent < 0 ? total - change : total + change;
 }
 

@@ -111,6 +111,42 @@ TEST(LedgerTest, WriteOffEntryLayout) {
             "0042");
 }
 
+// A ledger figure of 2^53 hundredths or more is damaged data wherever a program reads the record:
+// a write-off would take it as the amount due, a report would total it.
+TEST(LedgerTest, AFigureOutOfRangeIsDamagedDataInStatementsAndEntries) {
+  const Bytes huge = {0x0b, 0xa4, 0x1a, 0xa8, 0xb8, 0xdd, 0x45, 0xff};
+  Bytes payment = RecordBuilder(234, 0).dbl(0, 7).text(33, "R").dbl(89, 2500).dbl(97, 0).bytes();
+  struct Case {
+    bool statement;
+    size_t offset;
+    size_t width;
+    std::string field;
+  };
+  for (const Case& c : {Case{true, 57, 8, "FeesDue"}, Case{true, 173, 4, "FeeTaxDue"},
+                        Case{false, 89, 8, "Amount"}, Case{false, 97, 8, "Unapplied"}}) {
+    SCOPED_TRACE(c.field);
+    ScratchDir dir;
+    Bytes good = c.statement ? statementBytes(7, 0, 0, 10000, 0, 0) : payment;
+    Bytes bad = good;
+    std::copy(huge.end() - static_cast<long>(c.width), huge.end(),
+              bad.begin() + static_cast<long>(c.offset));
+    testing::writeBytes(dir.file("l"), testing::concat({ledgerHeader("       2"), good, bad}));
+    RecordFile ledger(dir.file("l"), 234, Access::kReadOnly);
+    EXPECT_EQ(readLedgerHeader(ledger).ledgerCount(), 2);
+    EXPECT_EQ(ledger.read<LedgerRecord>(2).clientNumber(), 7);
+    try {
+      ledger.read<LedgerRecord>(3);
+      ADD_FAILURE() << "read a figure out of range";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      std::string what = f.what();
+      std::string start = dir.file("l") + ": damaged data: record 3 " + c.field + " ";
+      EXPECT_EQ(what.substr(0, start.size()), start);
+      EXPECT_NE(what.find(" is out of range (bytes "), std::string::npos) << what;
+    }
+  }
+}
+
 TEST(LedgerTest, FirstAppendGoesToRecordTwo) {
   ScratchDir dir;
   testing::writeBytes(dir.file("l"), ledgerHeader("       0"));
@@ -169,6 +205,29 @@ Bytes allocationBytes(const std::string& code, int64_t a, int64_t b, int64_t nex
       .dbl(107, w3)
       .dbl(115, w3)
       .bytes();
+}
+
+// The amounts that a write-off spreads over the allocation records are figures too.
+TEST(AllocationTest, AnAmountOutOfRangeIsDamagedData) {
+  const Bytes huge = {0x0b, 0xa4, 0x1a, 0xa8, 0xb8, 0xdd, 0x45, 0xff};
+  for (auto [offset, field] : {std::pair<size_t, std::string>{67, "AmountA"},
+                               {75, "AmountB"},
+                               {99, "WrittenOff1"},
+                               {115, "WrittenOff3"}}) {
+    SCOPED_TRACE(field);
+    ScratchDir dir;
+    Bytes bad = allocationBytes("001", 100, 0, 0, 0);
+    std::copy(huge.begin(), huge.end(), bad.begin() + static_cast<long>(offset));
+    testing::writeBytes(dir.file("p"), testing::concat({Bytes(123, ' '), bad}));
+    RecordFile allocation(dir.file("p"), 123, Access::kReadOnly);
+    try {
+      allocation.read<AllocationRecord>(2);
+      ADD_FAILURE() << "read an amount out of range";
+    } catch (const Failure& f) {
+      std::string start = dir.file("p") + ": damaged data: record 2 " + field + " ";
+      EXPECT_EQ(std::string(f.what()).substr(0, start.size()), start);
+    }
+  }
 }
 
 TEST(AllocationTest, PointerPlusOneAndOpenAmounts) {

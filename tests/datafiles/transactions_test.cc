@@ -496,6 +496,7 @@ TEST(AppendTest, FeeEntryWithDescriptionLines) {
   header.setFeeRecordCount(1);
   header.setFeeDescriptionCount(1);
   ClientRecord client = ClientRecord::blank();
+  client.setClientNumber(1);  // the client of the entries
   client.setFeeHead(1);
   client.setFeeTail(1);
   client.setFeeEntryCount(1);
@@ -644,6 +645,7 @@ TEST(AppendTest, AppendsGoAfterTheCountAndADamagedTailChangesNothing) {
   IndexHeader header = IndexHeader::blank();
   header.setFeeRecordCount(1);
   ClientRecord client = ClientRecord::blank();
+  client.setClientNumber(1);  // the client of the entries
   client.setFeeHead(1);
   client.setFeeTail(1);
   FeeEntry entry = FeeEntry::blank();
@@ -666,6 +668,150 @@ TEST(AppendTest, AppendsGoAfterTheCountAndADamagedTailChangesNothing) {
     EXPECT_EQ(counted.feeRecordCount(), 2);
     EXPECT_FALSE(damaged.changed());
     EXPECT_EQ(testing::readBytes(dir.file("f")), before);
+  }
+}
+
+}  // namespace
+}  // namespace mx::data
+
+namespace mx::data {
+namespace {
+
+// The entry an append links after must end the client's own chain: after any other, the append
+// would cut the rest of the chain off, join another client's chain, or leave the new entry out of
+// the chain. Such a tail is damaged data, refused before anything is written or counted.
+TEST(AppendTest, ATailThatDoesNotEndTheClientsOwnChainChangesNothing) {
+  // Fee entries: 1 of client 500; 2 and 3 of client 100, its chain 2 -> 3. A stale record 4
+  // lies past the count.
+  const Bytes fees =
+      testing::concat({feeBytes(500, "010105", '0', 0), feeBytes(100, "010105", '0', 3),
+                       feeBytes(100, "010205", '0', 0), feeBytes(7, "010105", '0', 0)});
+  struct Case {
+    std::string what;
+    int64_t head;
+    int64_t tail;
+    std::string detail;  // of the failure
+  };
+  const Case cases[] = {
+      {"inside the chain", 2, 2,
+       "client FeeTail points to record 2, whose NextClientEntry 3 goes on: the chain does not "
+       "end there"},
+      {"another client's entry", 2, 1,
+       "client FeeTail points to record 1, a record of another client"},
+      {"0 while the chain has entries", 2, 0, "client FeeTail is 0, but its FeeHead is record 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    testing::writeBytes(dir.file("f"), fees);
+    RecordFile fee(dir.file("f"), 74, Access::kReadWrite);
+    IndexHeader header = IndexHeader::blank();
+    header.setFeeRecordCount(3);
+    ClientRecord client = ClientRecord::blank();
+    client.setClientNumber(100);
+    client.setFeeHead(c.head);
+    client.setFeeTail(c.tail);
+    client.setFeeEntryCount(2);
+    client.clearChanges();
+    FeeEntry entry = FeeEntry::blank();
+    entry.setClientNumber(100);
+    try {
+      appendFeeEntry(fee, header, client, entry);
+      ADD_FAILURE() << "appended after a damaged FeeTail";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      EXPECT_EQ(f.detail(), "damaged data: " + c.detail);
+    }
+    EXPECT_EQ(testing::readBytes(dir.file("f")), fees);
+    EXPECT_EQ(header.feeRecordCount(), 3);
+    EXPECT_FALSE(client.changed());
+  }
+}
+
+// The cost chain has no tail in the client record: its end is where the walk from CostHead stops,
+// and that must be an entry of the client too; one transferred to the client keeps the number of
+// the client it left.
+TEST(AppendTest, ACostChainEndsInAnEntryOfTheClientOrTransferredToIt) {
+  struct Case {
+    std::string what;
+    char lastBillingCode;  // of entry 2, recorded for client 500
+    bool appended;
+  };
+  const Case cases[] = {{"another client's entry", '0', false},
+                        {"an entry transferred to the client", '4', true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Cost entries: 1 of client 100, pointing on to 2, an entry recorded for client 500.
+    Bytes last = costBytes(500, 0);
+    last[14] = uint8_t(c.lastBillingCode);
+    const Bytes costs = testing::concat({costBytes(100, 2), last});
+    ScratchDir dir;
+    testing::writeBytes(dir.file("c"), costs);
+    RecordFile cost(dir.file("c"), 65, Access::kReadWrite);
+    IndexHeader header = IndexHeader::blank();
+    header.setCostRecordCount(2);
+    ClientRecord client = ClientRecord::blank();
+    client.setClientNumber(100);
+    client.setCostHead(1);
+    CostEntry entry = CostEntry::blank();
+    entry.setClientNumber(100);
+    if (c.appended) {
+      EXPECT_EQ(appendCostEntry(cost, header, client, entry), 3);
+      EXPECT_EQ(clientChain(cost, client.costHead()), (std::vector<int64_t>{1, 2, 3}));
+      continue;
+    }
+    try {
+      appendCostEntry(cost, header, client, entry);
+      ADD_FAILURE() << "appended after another client's entry";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      EXPECT_EQ(f.detail(),
+                "damaged data: last entry of the client's chain points to record 2, a record of "
+                "another client");
+    }
+    EXPECT_EQ(testing::readBytes(dir.file("c")), costs);
+    EXPECT_EQ(header.costRecordCount(), 2);
+  }
+}
+
+// Tails that do end the client's chain: an append repeated after its link was written finds the
+// tail already pointing at the record it writes; an entry transferred to the client keeps the
+// number of the client it left.
+TEST(AppendTest, AFeeTailThatEndsTheClientsChainIsAppendedAfter) {
+  struct Case {
+    std::string what;
+    Bytes records;
+    int64_t count;               // FeeRecordCount
+    std::vector<int64_t> chain;  // after the append
+  };
+  const std::vector<Case> cases = {
+      // Client 100's chain 1 -> 2, where 2 is the entry being appended (past the count of 1).
+      {"the append repeated",
+       testing::concat({feeBytes(100, "010105", '0', 2), feeBytes(100, "010205", '0', 0)}),
+       1,
+       {1, 2}},
+      // Client 100's chain 1 -> 2, where 2 came from client 500.
+      {"the last entry transferred to the client",
+       testing::concat({feeBytes(100, "010105", '0', 2), feeBytes(500, "010205", '4', 0)}),
+       2,
+       {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    testing::writeBytes(dir.file("f"), c.records);
+    RecordFile fee(dir.file("f"), 74, Access::kReadWrite);
+    IndexHeader header = IndexHeader::blank();
+    header.setFeeRecordCount(c.count);
+    ClientRecord client = ClientRecord::blank();
+    client.setClientNumber(100);
+    client.setFeeHead(1);
+    client.setFeeTail(c.chain[c.chain.size() - 2]);
+    FeeEntry entry = FeeEntry::blank();
+    entry.setClientNumber(100);
+    EXPECT_EQ(appendFeeEntry(fee, header, client, entry), c.chain.back());
+    EXPECT_EQ(clientChain(fee, client.feeHead()), c.chain);
+    EXPECT_EQ(client.feeTail(), c.chain.back());
   }
 }
 

@@ -160,6 +160,33 @@ TEST(HeaderCountTest, ANegativeCountStopsTheAppendAndLeavesTheFileAlone) {
   }
 }
 
+// An empty verification file is a list of none; one whose header is cut short is damaged, not
+// empty: its list would come out empty without a word.
+TEST(HeaderCountTest, AHeaderCutShortIsMissingNotAnEmptyList) {
+  ScratchDir dir;
+  testing::writeBytes(dir.file("qvfver07.dta"), {});
+  testing::writeBytes(dir.file("qvover07.dta"), {});
+  EXPECT_EQ(readVerificationCount(openEntryVerificationFile(dir.file("qvfver07.dta"))), 0);
+  EXPECT_EQ(readWriteOffVerificationCount(openWriteOffVerificationFile(dir.file("qvover07.dta"))),
+            0);
+  Bytes cut(5, ' ');
+  testing::writeBytes(dir.file("qvfver07.dta"), cut);
+  testing::writeBytes(dir.file("qvover07.dta"), cut);
+  RecordFile entries = openEntryVerificationFile(dir.file("qvfver07.dta"));
+  RecordFile writeOffs = openWriteOffVerificationFile(dir.file("qvover07.dta"));
+  VerificationRecord entry(' ');
+  WriteOffVerificationRecord writeOff = WriteOffVerificationRecord::blank();
+  for (const std::function<void()>& read :
+       std::vector<std::function<void()>>{[&] { readVerificationCount(entries); },
+                                          [&] { appendVerificationRecord(entries, entry); },
+                                          [&] { readWriteOffVerificationCount(writeOffs); },
+                                          [&] { WriteVerificationRecord(writeOffs, writeOff); }}) {
+    EXPECT_EQ(testing::failureOf(read), kInputPastEnd);
+  }
+  EXPECT_EQ(testing::readBytes(dir.file("qvfver07.dta")), cut);
+  EXPECT_EQ(testing::readBytes(dir.file("qvover07.dta")), cut);
+}
+
 TEST(ClientRateTest, RecordsEntriesAndEmptiness) {
   ScratchDir dir;
   Bytes header = RecordBuilder(176).text(0, "       2").bytes();

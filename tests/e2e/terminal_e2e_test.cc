@@ -1,31 +1,32 @@
 // The curses backend in a real terminal: key translation, the frame characters and the menu.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
-#include "tmux_session.h"
+#include "e2e_support.h"
 
 namespace mx::e2e {
 namespace {
-
-const std::string kBin = MX_BIN_DIR;
 
 TEST(RealTerminal, KeysArriveAsEditorCodes) {
   TmuxSession session(kBin + "/mxkeys", ::testing::TempDir());
   ASSERT_TRUE(session.waitFor("< KEY TEST >")) << session.screen();
   EXPECT_NE(session.screen().find("╔"), std::string::npos);
   const std::pair<const char*, const char*> cases[] = {
-      {"F3", "0 + SCAN 61 (F3)"},       {"Home", "0 + SCAN 71 (HOME)"},
-      {"End", "0 + SCAN 79 (END)"},     {"C-Left", "0 + SCAN 115 (CTRL+LEFT)"},
-      {"C-Right", "0 + SCAN 116 (CTRL+RIGHT)"}, {"DC", "0 + SCAN 83 (DEL)"},
-      {"BSpace", "CODE 8 (BACKSPACE)"}, {"Enter", "CODE 13 (ENTER)"},
-      {"PPage", "0 + SCAN 73 (PGUP)"},  {"Escape", "CODE 27 (ESCAPE)"},
+      {"F3", "0 + SCAN 61 (F3)"},
+      {"Home", "0 + SCAN 71 (HOME)"},
+      {"End", "0 + SCAN 79 (END)"},
+      {"C-Left", "0 + SCAN 115 (CTRL+LEFT)"},
+      {"C-Right", "0 + SCAN 116 (CTRL+RIGHT)"},
+      {"DC", "0 + SCAN 83 (DEL)"},
+      {"BSpace", "CODE 8 (BACKSPACE)"},
+      {"Enter", "CODE 13 (ENTER)"},
+      {"PPage", "0 + SCAN 73 (PGUP)"},
+      {"Escape", "CODE 27 (ESCAPE)"},
   };
   for (auto [key, shown] : cases) {
     session.send(key);
@@ -57,8 +58,8 @@ TEST(RealTerminal, TerminalIsRestoredAfterSignals) {
 }
 
 TEST(ProgramStart, BadSettingsStopBeforeTheScreenWithExitCode2) {
-  std::string dir = ::testing::TempDir() + "/e2e_bad_settings";
-  std::filesystem::create_directories(dir);
+  fixture::ScratchDir scratch;
+  const std::string& dir = scratch.path();
   std::ofstream(dir + "/bad.ini") << "FirmName = X\nValueColour = 40\n";
   FILE* pipe = ::popen((kBin + "/mxsub --settings " + dir + "/bad.ini 2>&1").c_str(), "r");
   ASSERT_TRUE(pipe);
@@ -69,12 +70,11 @@ TEST(ProgramStart, BadSettingsStopBeforeTheScreenWithExitCode2) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_NE(out.find(dir + "/bad.ini:2: field ValueColour"), std::string::npos) << out;
   EXPECT_EQ(out.find("\x1b"), std::string::npos) << "the screen was touched";
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RealTerminal, MenuShowsTheFunctionsAndLeavesOnQ) {
-  std::string dir = ::testing::TempDir() + "/e2e_menu";
-  std::filesystem::create_directories(dir);
+  fixture::ScratchDir scratch;
+  const std::string& dir = scratch.path();
   std::ofstream(dir + "/firm.ini") << "FirmName = E2E TEST FIRM\nTimekeeperNoun = ATTORNEY\n";
   TmuxSession session(kBin + "/mxsub --settings firm.ini", dir);
   ASSERT_TRUE(session.waitFor("< MIRVALEX REPORTS AND MAINTENANCE >")) << session.screen();
@@ -84,7 +84,6 @@ TEST(RealTerminal, MenuShowsTheFunctionsAndLeavesOnQ) {
   EXPECT_NE(screen.find("PRODUCTIVITY REPORT BY ATTORNEY"), std::string::npos);
   session.send("q", true);
   EXPECT_TRUE(session.waitForEnd());
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

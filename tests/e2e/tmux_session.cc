@@ -62,6 +62,11 @@ void TmuxSession::send(const std::string& keys, bool literal) {
   tmux("send-keys -t " + name_ + (literal ? " -l " : " ") + (literal ? quote(keys) : keys));
 }
 
+void TmuxSession::answer(const std::string& text) {
+  if (!text.empty()) send(text, true);
+  send("Enter");
+}
+
 std::string TmuxSession::screen() { return tmux("capture-pane -p -t " + name_); }
 
 bool TmuxSession::waitFor(const std::string& text, int timeoutMs) {

@@ -17,6 +17,8 @@ class TmuxSession {
 
   // tmux key names ("F3", "Home", "C-Left", "Escape", "Enter") or literal text with `literal`.
   void send(const std::string& keys, bool literal = false);
+  // Types `text` (when not empty) and Enter, as the answer to a question.
+  void answer(const std::string& text);
   std::string screen();
   // Waits until the screen contains `text` (up to a few seconds); returns whether it did.
   bool waitFor(const std::string& text, int timeoutMs = 5000);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <optional>
 
+#include "tests/support/scratch_dir.h"
+
 namespace mx {
 namespace {
 
@@ -15,10 +17,9 @@ class SettingsFileTest : public ::testing::Test {
     std::ofstream(path_) << text;
     return path_;
   }
-  void TearDown() override { std::filesystem::remove(path_); }
-  // Tests run in parallel processes: one file per test.
-  std::string path_ = ::testing::TempDir() + "/settings_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+  // Tests run in parallel processes, from several checkouts at once: a directory per test.
+  fixture::ScratchDir dir_;
+  std::string path_ = dir_.file("settings.ini");
 };
 
 TEST_F(SettingsFileTest, ReadsFieldsEscapesAndComments) {
@@ -143,9 +144,8 @@ TEST_F(SettingsFileTest, TheEdgesOfTheRangesAreAccepted) {
 
 TEST_F(SettingsFileTest, AMissingFileOrADirectoryIsAnError) {
   EXPECT_THROW(loadSettings(path_ + ".absent", "010101"), SettingsError);
-  std::string dir = ::testing::TempDir();
   try {
-    loadSettings(dir, "010101");
+    loadSettings(dir_.path(), "010101");
     ADD_FAILURE() << "a directory accepted";
   } catch (const SettingsError& e) {
     EXPECT_NE(std::string(e.what()).find("is a directory"), std::string::npos) << e.what();

@@ -7,21 +7,20 @@
 #include <fstream>
 
 #include "framework/virtual_terminal.h"
+#include "tests/support/scratch_dir.h"
 
 namespace mx::menu {
 namespace {
 
 class MenuFiles : public ::testing::Test {
  protected:
-  void SetUp() override { std::filesystem::create_directories(dir_); }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string file(const std::string& name, const std::string& text) {
     std::string path = dir_ + "/" + name;
     std::ofstream(path) << text;
     return path;
   }
-  std::string dir_ = ::testing::TempDir() + "/menu_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  fixture::ScratchDir scratch_;  // tests run in parallel, from several checkouts at once
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(MenuFiles, BlockTakesKeyLengthFromCustomisationAndTodayFromClock) {

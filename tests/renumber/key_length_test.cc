@@ -101,7 +101,8 @@ class KeyLengthTest : public RenumberTest {
 };
 
 // Every file converted, B and E, for an index of 32 entries (two full blocks, nothing written
-// after them) and of 20 (a full block, then 4 entries and blanks).
+// after them) and of 20 (a full block, then 4 entries and blanks); a rate record past the
+// header's count as well.
 TEST_F(KeyLengthTest, ConvertsEveryFile) {
   struct Case {
     int clients;
@@ -112,7 +113,8 @@ TEST_F(KeyLengthTest, ConvertsEveryFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clients);
     firm.settings.clientKeyLength = 6.2f;
-    firm.unusedFill = '#';  // so that the blanks after the last entry show
+    firm.unusedFill = '#';           // so that the blanks after the last entry show
+    firm.rateCount = c.clients - 1;  // the last rate record lies past the count
     firmOf(c.clients);
     Bytes keyBefore = firm.read("qvclient.key");
     if (c.clients == 32) {  // a stale record after the last block stays as it was
@@ -131,6 +133,8 @@ TEST_F(KeyLengthTest, ConvertsEveryFile) {
     EXPECT_EQ(numberOf("qvpymt.dta", 123, 2), c.first);
     EXPECT_EQ(numberOf("qvbillto.dta", 183, 1), c.first);
     EXPECT_EQ(numberOf("qvclrate.dta", 176, 2), c.first);
+    // The rebuild of the rate file takes in the records past the count: they are converted too.
+    EXPECT_EQ(numberOf("qvclrate.dta", 176, c.clients + 1), client(c.clients).clientNumber());
     Bytes archive = firm.read("qvfarch.dta");
     EXPECT_EQ(std::string(archive.begin() + 77, archive.begin() + 77 + 12), c.archive);
     EXPECT_EQ(archive[2 * 77], 'D');  // its description row untouched

@@ -13,6 +13,8 @@ using fixture::Rate;
 TEST_F(RenumberTest, RateFileIsRebuiltInClientOrder) {
   std::vector<int64_t> numbers;
   for (int64_t i = 1; i <= 400; ++i) numbers.push_back(100 * i);
+  numbers.push_back(150);  // the clients of the rate records past the count
+  numbers.push_back(50);
   clientsNumbered(numbers);
   firm.rates.push_back({.client = 0, .entries = {{"Z", 9}}});  // dropped: no such number
   for (int64_t i = 1; i <= 400; ++i) {
@@ -73,6 +75,29 @@ TEST_F(RenumberTest, EveryRateRecordOfEachRenumberedClientMoves) {
       got, (std::vector<std::pair<double, std::string>>{
                {50, "C  "}, {100, "A  "}, {400, "D  "}, {600, "B  "}, {700, "E  "}, {700, "F  "}}));
   expectConsistent({{100, 1}, {600, 2}, {50, 3}, {400, 4}, {700, 5}});
+}
+
+// A rebuild cut off by a crash leaves the renumbered rate records out of order (they were
+// committed with their clients) and its work files behind: the next start of the program
+// rebuilds the file before anything else, even when the user then leaves at once.
+TEST_F(RenumberTest, RateFileLeftOutOfOrderIsRebuiltAtTheNextStart) {
+  clientsNumbered({100, 200, 300});
+  firm.rates = {{.client = 100, .entries = {{"A", 1}}},
+                {.client = 350, .entries = {{"C", 3}}},  // client 3.00, renumbered to 3.50
+                {.client = 200, .entries = {{"B", 2}}}};
+  firm.clients[2].number = 350;
+  firm.write();
+  fixture::writeBytes(firm.path("qvclrate.new"), Bytes(176 * 2, 'x'));
+  terminal().press({keys::kEscape});
+  runProgram();
+
+  data::RecordFile rates(firm.path("qvclrate.dta"), 176, data::Access::kReadOnly);
+  std::vector<double> got;
+  for (int64_t r = 2; r <= rates.recordCount(); ++r)
+    got.push_back(data::ReadRateRecord(rates, r).clientNumber());
+  EXPECT_EQ(got, (std::vector<double>{100, 200, 350}));
+  EXPECT_FALSE(std::filesystem::exists(firm.path("qvclrate.new")));
+  expectConsistent({{100, 1}, {200, 2}, {350, 3}});
 }
 
 // A header count of 0: the rate file is neither searched nor rebuilt.

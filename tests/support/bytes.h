@@ -1,6 +1,6 @@
-// Byte-level helpers for test fixtures: a scratch directory, raw file bytes, records built at the
-// offsets of a layout table, and MBF encoders of whole numbers written independently of
-// datafiles/coding, so that fixture bytes never come from the code under test.
+// Byte-level helpers for test fixtures: raw file bytes, records built at the offsets of a layout
+// table, and MBF encoders of whole numbers written independently of datafiles/coding, so that
+// fixture bytes never come from the code under test. The scratch directory comes with them.
 #pragma once
 
 #include <cstdint>
@@ -14,33 +14,11 @@
 #include <vector>
 
 #include "framework/failure.h"
+#include "tests/support/scratch_dir.h"
 
 namespace mx::fixture {
 
 using Bytes = std::vector<uint8_t>;
-
-// A fresh directory under /tmp (a short path: names under it fit the 40-character path fields of
-// the dialogs), removed with everything in it at the end of its scope.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char pattern[] = "/tmp/mxfx_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a directory in /tmp");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 inline void writeBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -2,6 +2,7 @@
 // layer (every list, index and chain, every count), two runs of one seed give the same bytes, and
 // mxdump shows the fields of a known record.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,7 +35,9 @@ std::string testDirectory(const std::string& tag = "") {
   std::string name = std::string(info->test_suite_name()) + "_" + info->name() + tag;
   for (char& c : name)
     if (c == '/') c = '_';
-  fs::path dir = fs::temp_directory_path() / ("mxdemo_test_" + name);
+  // The process id too: the same test may run from several checkouts at once.
+  fs::path dir =
+      fs::temp_directory_path() / ("mxdemo_test_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(dir);
   return dir.string();
 }

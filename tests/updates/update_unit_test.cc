@@ -182,6 +182,96 @@ TEST_F(UpdateUnitTest, ACrashAtAnyWriteLeavesTheBeforeOrTheAfterState) {
   }
 }
 
+// An append is a part of its unit, also to a file outside the data directories that the unit was
+// told about (the flat fee verification file in the current directory): a crash at any write and
+// the rollback leave the data files and that file all as before or all as after the unit, and a
+// commit resumed after a failed write appends the bytes once. The safety rule holds for the rest:
+// a rollback not told about the file refuses the journal, a unit not told about it fails before
+// any write.
+TEST_F(UpdateUnitTest, AnAppendIsAPartOfTheUnit) {
+  FirmDir current;
+  const std::string told = current.file("qvaver07.dta");
+  const Bytes oldText{'O', 'L', 'D', '\r', '\n'};
+  const AppendFilesOf appendFiles = [&](const std::string& suffix) {
+    return suffix == "07" ? std::vector<std::string>{told} : std::vector<std::string>{};
+  };
+  auto state = [&] {
+    auto files = firm.read();
+    files["(appended)"] = readBytes(told);
+    return files;
+  };
+  auto restore = [&] {
+    firm.write(sampleFirmFiles());
+    data::testing::writeBytes(told, oldText);
+  };
+  auto logic = [&](UpdateUnit& unit) {
+    sampleUnitLogic(firm.dir());
+    unit.Append(told, "NEW\r\n");
+    unit.Append(told, "BLOCK\r\n");
+  };
+  restore();
+  const auto before = state();
+  int changes = 0;
+  {
+    auto counting = std::make_shared<FaultyIo>();
+    UpdateUnit unit(firm.journal(), nullptr, counting, {}, {told});
+    logic(unit);
+    unit.Commit();
+    changes = counting->changes();
+  }
+  const auto after = state();
+  const std::string text = "OLD\r\nNEW\r\nBLOCK\r\n";
+  EXPECT_EQ(after.at("(appended)"), Bytes(text.begin(), text.end()));
+
+  int befores = 0;
+  for (int k = 1; k <= changes; ++k) {
+    SCOPED_TRACE("change " + std::to_string(k));
+    restore();
+    {
+      UpdateUnit unit(firm.journal(), nullptr,
+                      std::make_shared<FaultyIo>(FaultyIo::Fault::kTornCrash, k), {}, {told});
+      logic(unit);
+      EXPECT_THROW(unit.Commit(), SimulatedCrash);
+    }
+    RollBackHotJournals(firm.dir(), {}, nullptr, appendFiles);
+    std::filesystem::remove(firm.file("qvjrnl07.new"));
+    auto now = state();
+    ASSERT_TRUE(now == before || now == after);
+    befores += now == before;
+
+    restore();
+    {
+      UpdateUnit unit(firm.journal(), nullptr,
+                      std::make_shared<FaultyIo>(FaultyIo::Fault::kMediaError, k), {}, {told});
+      logic(unit);
+      EXPECT_EQ(data::testing::failureOf([&] { unit.Commit(); }), kDiskMediaError);
+      unit.Commit();
+    }
+    EXPECT_EQ(state(), after);
+  }
+  EXPECT_GT(befores, 5);
+  EXPECT_LT(befores, changes);
+
+  restore();
+  {
+    // Cut off at the last sync of a data file: the journal is hot.
+    UpdateUnit unit(firm.journal(), nullptr,
+                    std::make_shared<FaultyIo>(FaultyIo::Fault::kCrash, changes - 2), {}, {told});
+    logic(unit);
+    EXPECT_THROW(unit.Commit(), SimulatedCrash);
+  }
+  EXPECT_EQ(data::testing::failureOf([&] { RollBackHotJournals(firm.dir()); }), kBadRecordNumber);
+  EXPECT_NE(state(), before);
+  EXPECT_EQ(RollBackHotJournals(firm.dir(), {}, nullptr, appendFiles).size(), 1u);
+  EXPECT_EQ(state(), before);
+  {
+    UpdateUnit unit(firm.journal());
+    logic(unit);
+    EXPECT_EQ(data::testing::failureOf([&] { unit.Commit(); }), kPathFileAccessError);
+  }
+  EXPECT_EQ(state(), before);
+}
+
 class UnitRetryTest : public ShellFixture {
  protected:
   void SetUp() override {

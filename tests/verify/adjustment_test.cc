@@ -1,10 +1,14 @@
 // Whole runs of the write-up/write-down and the flat fee adjustment on the virtual terminal: the
 // amounts written (and every other byte kept), the verification blocks, the adjustment
 // verification lists, and mxcheck clean after every adjustment.
+#include "verify/adjustment.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
+#include "tests/updates/faulty_io.h"
 #include "tests/verify/verify_fixture.h"
 
 namespace mx::verify::testing {
@@ -264,6 +268,89 @@ TEST_F(Adjustment, TwoRunsAppendToOneFileAndTheWideListShowsBoth) {
                     },
                     "\r\n") +
                 "\f");
+  expectConsistent();
+}
+
+// One client's adjustment with a crash at every write of its commit (whole, torn, or a power cut)
+// and the start of the next program: the new amounts and the client's block in the flat fee
+// verification file, which lies in the current directory, are both there or both absent. A
+// failure at any write, retried, leaves both, the block once.
+TEST_F(Adjustment, AmountsAndTheirBlockAreWrittenTogetherOrNotAtAll) {
+  using mx::testing::FaultyIo;
+  using mx::testing::SimulatedCrash;
+  firm.fees = {fee(100, 30000), fee(100, 10000)};
+  firm.write();
+  std::filesystem::create_directory(firm.dir() + "/work");
+  InDirectory here(firm.dir() + "/work");
+  const std::string blockFile = firm.dir() + "/work/qvaver07.dta";
+  auto adjust = [&](std::shared_ptr<UnitIo> io) {
+    Shell shell(firm.settings, firm.path("mirvalex.ini"), terminal);
+    shell.setMenuStarter([](Shell&) { throw ReturnedToMenu{}; });
+    shell.trap().InstallErrorTrap();
+    Adjuster adjuster(shell, shell.files().adjustmentVerification, std::move(io));
+    AdjustmentRequest request;
+    request.clientRecord = 1;
+    request.test = {EntryKind::kFees, flatFeeSelects, {}};
+    request.newTotal = [](double, const data::ClientRecord&) { return 50000.0; };
+    EXPECT_TRUE(adjuster.Adjust(request).adjusted);
+    adjuster.Close();
+  };
+  auto text = [](const std::string& path) {
+    Bytes b = fixture::readBytes(path);
+    return std::string(b.begin(), b.end());
+  };
+  const Bytes before = firm.read("qvfee.dta");
+  auto counting = std::make_shared<FaultyIo>();
+  adjust(counting);
+  const int changes = counting->changes();
+  const Bytes after = firm.read("qvfee.dta");
+  ASSERT_EQ(slice(after, kFeeSize, 1, kFeeAmount, 8), mbfDouble(37500));
+  const std::string block = joined({clientLine("1.00", "ABLE & CO", "400.00", "500.00", "100.00"),
+                                    kIndent + "GENERAL MATTERS", ""},
+                                   "\r\n");
+  ASSERT_EQ(text(blockFile), block);
+
+  for (auto fault :
+       {FaultyIo::Fault::kCrash, FaultyIo::Fault::kTornCrash, FaultyIo::Fault::kPowerCut}) {
+    int befores = 0;
+    for (int k = 1; k <= changes; ++k) {
+      SCOPED_TRACE("crash at change " + std::to_string(k));
+      fixture::writeBytes(firm.path("qvfee.dta"), before);
+      std::filesystem::remove(blockFile);
+      EXPECT_THROW(adjust(std::make_shared<FaultyIo>(fault, k)), SimulatedCrash);
+      std::filesystem::remove(firm.path("qvjrnl07.new"));
+      // What the crash left is rolled back by the next program's start (saying so, then waiting
+      // for a key), or by the next update that takes the write-off lock.
+      if (k % 2 == 1) {
+        if (isHotJournal(firm.path("qvjrnl07.dta"))) terminal.press(keys::kEnter);
+        fixture::RunToMenu(
+            firm.settings, terminal, [](Shell&) {}, firm.path("mirvalex.ini"));
+        EXPECT_EQ(terminal.keysLeft(), 0u);
+      } else {
+        Shell shell(firm.settings, firm.path("mirvalex.ini"), terminal);
+        data::WriteOffLock lock(shell);
+        int selector = 1;
+        lock.LockFiles(1, selector);
+        lock.UnlockFiles(1, selector);
+      }
+      Bytes amounts = firm.read("qvfee.dta");
+      std::string blocks = text(blockFile);
+      bool isBefore = amounts == before && blocks.empty();
+      EXPECT_TRUE(isBefore || (amounts == after && blocks == block)) << blocks;
+      befores += isBefore;
+    }
+    EXPECT_GT(befores, 0);
+  }
+  for (int k = 1; k <= changes; ++k) {
+    SCOPED_TRACE("failure at change " + std::to_string(k));
+    fixture::writeBytes(firm.path("qvfee.dta"), before);
+    std::filesystem::remove(blockFile);
+    terminal.press(keys::kEnter);  // PRINTER NOT READY ... DEPRESS ANY KEY: the write again
+    adjust(std::make_shared<FaultyIo>(FaultyIo::Fault::kFailure, k));
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+    EXPECT_EQ(firm.read("qvfee.dta"), after);
+    EXPECT_EQ(text(blockFile), block);
+  }
   expectConsistent();
 }
 

@@ -60,6 +60,12 @@ TEST(SpreadNewTotal, WorkedExamples) {
        2000,
        {667, 667, 666, 0}},
       {"a write-down to 0", EntryKind::kFees, {{1234, 0, 0}, {4321, 0, 0}}, 0, {0, 0}},
+      // 1000 x 1001 / 2000 is 500.5 exactly: both round up, the holder gives the cent back.
+      {"a share of exactly half a cent rounds up",
+       EntryKind::kFees,
+       {{1000, 0, 0}, {1000, 0, 0}},
+       1001,
+       {501, 500}},
       // Ten entries of 3 cents halved: each rounds up to 2 (20 in all), 5 too many for the
       // holder's 2; the rest comes from the entries before it, so the total stays 15.
       {"a remainder larger than the holder",
@@ -86,6 +92,8 @@ TEST(SpreadNewTotal, TotalsOfTheSelection) {
 TEST(PercentageNewTotal, ChangeRoundedHalfUp) {
   EXPECT_EQ(percentageNewTotal(12340, -10), 11106);  // c = 12.34
   EXPECT_EQ(percentageNewTotal(12345, 10), 13580);   // c = 1234.5 rounds up to 12.35
+  EXPECT_EQ(percentageNewTotal(10250, 35), 13838);   // c = 3587.5 rounds up to 35.88
+  EXPECT_EQ(percentageNewTotal(45, -70), 13);        // c = 31.5 rounds up to 0.32
   EXPECT_EQ(percentageNewTotal(12345, 0), 12345);
   EXPECT_EQ(percentageNewTotal(20000, 150), 50000);
 }

@@ -292,7 +292,9 @@ TEST(EntireBalancePath, BackUpAndRefusalPaths) {
     runUntilKeysRunOut(firm, t);
     EXPECT_EQ(t.rowText(c.row), line({{0, c.shown}}));
     EXPECT_EQ(firm.read("qvledger.dta") != ledgerBefore, c.written);
-    if (c.row == 4) EXPECT_EQ(t.rowText(7), line({}));  // the summary is gone
+    if (c.row == 4) {
+      EXPECT_EQ(t.rowText(7), line({}));  // the summary is gone
+    }
   }
 }
 

@@ -74,9 +74,9 @@ TEST_F(StatementPath, TheCommitWritesEveryRecordByteForByte) {
   ledger.text(1, 0, count8(7));
   ledger.at(3, 57, mbfDouble(6667)).at(3, 97, mbfDouble(0)).at(3, 173, mbfSingle(250));
   ledger.at(5, 210, mbfDouble(6));
-  ledger.append(writeOffEntry(100, "061526", "F ", "0001", 3333, 7, 5));
-  ledger.append(writeOffEntry(100, "061526", "E ", "0001", 3000, 8, 6));
-  ledger.append(writeOffEntry(100, "061526", "FT", "0001", 250, 0, 7));
+  ledger.append(writeOffEntry(100, "061526", "F ", 1, 3333, 7, 5));
+  ledger.append(writeOffEntry(100, "061526", "E ", 1, 3000, 8, 6));
+  ledger.append(writeOffEntry(100, "061526", "FT", 1, 250, 0, 7));
   EXPECT_EQ(firm.read("qvledger.dta"), ledger.bytes);
 
   // The description lines, the last first: record 2 "PER PARTNER", record 3 the first line
@@ -137,7 +137,7 @@ TEST_F(StatementPath, ANegativeDueStaysWhenTheRestIsWrittenOffInFull) {
   EXPECT_EQ(slice(ledger, kLedger, 2, 57, 8), mbfDouble(-2000));
   EXPECT_EQ(slice(ledger, kLedger, 2, 97, 8), mbfDouble(0));
   EXPECT_EQ(slice(ledger, kLedger, 3, 0, kLedger),
-            writeOffEntry(100, "061526", "E ", "0004", 3000, 0, 2));
+            writeOffEntry(100, "061526", "E ", 4, 3000, 0, 2));
   expectConsistent(firm);
 }
 
@@ -214,6 +214,40 @@ TEST_F(StatementPath, AStatementWrittenOffElsewhereMeanwhileIsShownAgainAsItStan
   EXPECT_EQ(firm.read("qvclient.dta"), masterBefore);
   EXPECT_EQ(firm.read("qvfee.dta"), feeBefore);
   EXPECT_LT(firm.read("qvover07.dta").size(), 2 * 74u);
+}
+
+// A FeeTail that is not the end of the client's own fee chain: the description-only fee entry
+// linked after it would cut entries out of the chain, be left out of it, or join another
+// client's chain. The write-off stops on the error screen naming the field, and every file is as
+// it was.
+TEST_F(StatementPath, ADamagedFeeTailStopsTheWriteOffBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    int64_t tail;
+  };
+  // Fee entries: 1 the other client's, 2 and 3 BAKER's (its chain 2 -> 3).
+  const Case cases[] = {
+      {"inside the chain", 2}, {"0 while the chain has entries", 0}, {"another client's entry", 1}};
+  // The files a statement write-off writes.
+  const char* const kWritten[] = {"qvledger.dta", "qvclient.dta", "qvclient.key",
+                                  "qvfee.dta",    "qvfdesc1.dta", "qvpymt.dta"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    firm.fees = {{.client = 500}, {.client = 100}, {.client = 100}};
+    firm.write();
+    firm.patch("qvclient.dta", 2, 624, mbfDouble(c.tail));
+    std::vector<Bytes> before;
+    for (const char* file : kWritten) before.push_back(firm.read(file));
+    fixture::RecordingTerminal t;
+    // All of statement 1, code 3, OK; a key at the error screen.
+    answer(t, {"1", "N", "", "", "", "", "", "", "", "", "", ""});
+    run(firm, t);
+    const std::string& screen = t.screensAtWait.back();
+    EXPECT_NE(screen.find("FeeTail"), std::string::npos) << screen;
+    for (size_t k = 0; k < std::size(kWritten); ++k) {
+      EXPECT_EQ(firm.read(kWritten[k]), before[k]) << kWritten[k];
+    }
+  }
 }
 
 TEST_F(StatementPath, FindingAndBrowsingStatements) {
