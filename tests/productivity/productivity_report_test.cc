@@ -24,6 +24,15 @@ std::string expectedText(const std::string& name) {
   return out.str();
 }
 
+// The period log after a report of every timekeeper on 04/15/26: the timekeeper flag (offset 57)
+// blanked and the date at byte 70, every other byte as it was.
+Bytes markedForTimekeepers(Bytes log) {
+  log[57] = ' ';
+  const std::string date = "04/15/26";
+  std::copy(date.begin(), date.end(), log.begin() + 70);
+  return log;
+}
+
 class ReportByTimekeeper : public ProductivityTest {
  protected:
   // Fiscal year from July; the period log says March 2026, so the fiscal year runs from July
@@ -201,11 +210,7 @@ TEST_F(ReportByTimekeeper, FullReportMarksThePeriodLogAndAnEscapedOneDoesNot) {
   terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
                   "y", kEnter, kEnter});
   runProgram(1);
-  Bytes expected = before;
-  expected[57] = ' ';
-  std::string date = "04/15/26";
-  std::copy(date.begin(), date.end(), expected.begin() + 70);
-  EXPECT_EQ(read("qvlog.dta"), expected);
+  EXPECT_EQ(read("qvlog.dta"), markedForTimekeepers(before));
 }
 
 TEST_F(ReportByTimekeeper, BilledReportLeavesTheFlagAndSkipsTheWorkFile) {
@@ -334,11 +339,7 @@ TEST_F(ReportByTimekeeper, APeriodLogCutInsideRecordTwoKeepsItsBytes) {
   terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
                   "y", kEnter, kEnter});
   runProgram(1);
-  Bytes expected = cut;
-  expected[57] = ' ';
-  std::string date = "04/15/26";
-  std::copy(date.begin(), date.end(), expected.begin() + 70);
-  EXPECT_EQ(read("qvlog.dta"), expected);
+  EXPECT_EQ(read("qvlog.dta"), markedForTimekeepers(cut));
 }
 
 // Damaged copies of the firm: each ends on the error screen naming the file, the record and the
