@@ -93,7 +93,7 @@ status=${PIPESTATUS[0]}
 set -e
 
 # When each stage began, in seconds from the start: the build's first line, ctest's first line.
-stage() { awk -v pattern="$1" '$0 ~ pattern { print $1; exit }' "$log"; }
+stage() { awk -v pattern="$1" '$0 ~ pattern { print $1; found = 1; exit } END { if (!found) print "-" }' "$log"; }
 echo "exit status $status after $(($(date +%s) - start)) s (build from $(stage '\[ *[0-9]+%\]') s," \
   "tests from $(stage 'Test project') s); log: $log"
 grep -E 'tests passed|Total Test time' "$log" || true
