@@ -34,6 +34,10 @@ std::string quote(const std::string& s) {
   return out + "'";
 }
 
+// A terminal user's locale is UTF-8; a fresh machine may set none, and in the C locale curses
+// draws no frame characters. C.UTF-8 comes with every Debian libc.
+const std::string kUtf8Locale = "C.UTF-8";
+
 int nextSessionNumber = 1;  // each session its own tmux server, never a dying one
 
 }  // namespace
@@ -44,7 +48,7 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
       name_("e2e") {
   tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
        " -s " + name_ + " -c " + quote(directory) + " " +
-       quote("TERM=tmux-256color exec " + command));
+       quote("TERM=tmux-256color LC_ALL=" + kUtf8Locale + " exec " + command));
   tmux("set-option -t " + name_ + " remain-on-exit on");
 }
 

@@ -9,7 +9,8 @@ namespace mx::e2e {
 
 class TmuxSession {
  public:
-  // Starts `command` (run by the shell in `directory`) with TERM=tmux-256color.
+  // Starts `command` (run by the shell in `directory`) with TERM=tmux-256color in the C.UTF-8
+  // locale, whatever the locale of the tests.
   TmuxSession(const std::string& command, const std::string& directory, int columns = 80,
               int rows = 25);
   ~TmuxSession();
