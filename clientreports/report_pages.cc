@@ -8,8 +8,6 @@ namespace mx::clientreports {
 
 namespace {
 
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
-
 std::string fitted(std::string text, size_t width) {
   text.resize(width, ' ');
   return text;
@@ -31,7 +29,6 @@ void ReportPages::SetHeading(std::string title, std::function<void()> captions) 
         HeadingLines();
       }));
   escaped_ = false;
-  pollDue_ = true;
   continuation_.clear();
 }
 
@@ -45,7 +42,6 @@ void ReportPages::StartPass(int64_t timekeeper, const std::string& timekeeperNam
         rightAligned(o_.beginTimekeeper, 3) + " TO" + signedNumberText(o_.endTimekeeper);
   }
   timekeeperLine_ = trimRight(timekeeperLine_);
-  pollDue_ = true;
 }
 
 void ReportPages::HeadingLines() {
@@ -69,15 +65,10 @@ void ReportPages::NewPage() {
   if (escaped_) return;
   out_.NewPage();
   if (out_.escaped()) escaped_ = true;
-  pollDue_ = true;
 }
 
 bool ReportPages::Poll() {
   if (escaped_) return true;
-  auto now = std::chrono::steady_clock::now();
-  if (!pollDue_ && now - lastPoll_ < kPollInterval) return false;
-  pollDue_ = false;
-  lastPoll_ = now;
   out_.PollInterrupt();
   if (out_.escaped()) escaped_ = true;
   return escaped_;

@@ -5,7 +5,6 @@
 // set for the rest of the run once the user abandoned it.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -34,8 +33,8 @@ class ReportPages {
   void NewPageWhenFull() { NewPageIfNeeded(0); }
   void NewPage();
 
-  // Looks at the keyboard (at most about every 10 ms, always after a page and at the first poll
-  // of a run). True when the run is abandoned.
+  // Looks for Escape typed during the report (the terminal decides how often it really asks the
+  // keyboard). True when the run is abandoned.
   bool Poll();
   bool escaped() const { return escaped_; }
 
@@ -56,8 +55,6 @@ class ReportPages {
   std::string periodLine_;
   std::string continuation_;
   bool escaped_ = false;
-  bool pollDue_ = true;
-  std::chrono::steady_clock::time_point lastPoll_{};
 };
 
 // The client number of a client heading: the stored number as 12 characters with the point,
