@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "framework/rewrite_backup.h"
+#include "renumber/conversion.h"
 #include "renumber/key_length_rules.h"
 #include "tests/renumber/renumber_fixture.h"
 
@@ -168,6 +169,25 @@ TEST_F(KeyLengthTest, ConvertsEveryFile) {
                 std::filesystem::exists(folder + "/mxcustom.dta"));
     std::filesystem::remove_all(folder);
   }
+}
+
+// The passes over the chained files show no counter: they still let the screen catch up with
+// the last client number shown (a held repaint), at every block of each of their passes.
+TEST_F(KeyLengthTest, PassesWithoutACounterKeepTheScreenCurrent) {
+  firmOf(3);
+  DataFileNames names = buildDataFileNames(firm.settings, "01");
+  std::vector<std::string> events;
+  std::vector<std::string> files = WriteConvertedFiles(
+      names, {2, 3, 'B'},
+      [&](ConversionStep step, int64_t) {
+        events.push_back(step == ConversionStep::kClients ? "client" : "other");
+      },
+      [&] { events.push_back("working"); });
+  RemoveConvertedFiles(files);
+  auto lastClient = std::find(events.rbegin(), events.rend(), "client").base();
+  auto firstOther = std::find(lastClient, events.end(), "other");
+  // Two passes over the fee, cost, allocation and ledger files, one over the bill-to file.
+  EXPECT_GE(std::count(lastClient, firstOther, "working"), 9);
 }
 
 // No decimals added: no data file is touched, the customisation file gets the new length.
