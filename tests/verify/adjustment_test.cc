@@ -433,19 +433,15 @@ TEST_F(Adjustment, AnotherTerminalRollsBackACutOffAdjustmentFromAnotherDirectory
     std::ofstream(firm.path("terminal01.keys"), std::ios::binary) << "<ENTER>";
     std::string program = std::string(MX_BIN_DIR) + "/mxverwrt";
     std::string settingsPath = firm.path("terminal01.ini"), keys = firm.path("terminal01.keys");
-    pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir(here01.c_str()) != 0) ::_exit(126);
+    return inProcess([&] {
+      if (::chdir(here01.c_str()) != 0) return 126;
       int out = ::open("start.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(out, 1);
       ::dup2(out, 2);
       ::execl(program.c_str(), program.c_str(), "--settings", settingsPath.c_str(), "--choice", "9",
               "--keys", keys.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+      return 127;
+    });
   };
   auto text = [](const std::string& path) {
     Bytes b = fixture::readBytes(path);
