@@ -92,6 +92,9 @@ inline constexpr int kFalseValue = 0;
 
 // The last two digits of the terminal number: 5 -> "05", 123 -> "23".
 std::string terminalSuffix(int terminalNumber);
+// The flat fee adjustment verification file of the terminal with this suffix: "qvaver07.dta",
+// kept in the current directory of the program that writes it.
+std::string adjustmentVerificationName(const std::string& terminalSuffix);
 
 struct ClientKeySplit {
   int digits;

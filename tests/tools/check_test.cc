@@ -471,6 +471,7 @@ TEST_F(MxcheckDamage, EachDamageIsNamedWithFileRecordAndField) {
 
 TEST_F(MxcheckDamage, SettingsGiveTheKeyLengthAndTheArchiveDirectory) {
   fs::path dir = copyOfFirm("settings");
+  fs::remove(dir / "mxcustom.dta");  // else its key length stands over the settings'
   std::string settings = (dir / "short.ini").string();
   std::ofstream(settings) << "ClientKeyLength = 4.0\n";
   auto check = runMxcheck(dir.string(), "--settings " + settings);
