@@ -67,7 +67,7 @@ run_keys() {
 run_terminal() {
   local tm=(tmux -L "$socket") args=() token start end
   "${tm[@]}" -f /dev/null new-session -d -x 80 -y 25 -s bench -c "$firm" \
-    "TERM=tmux-256color exec /usr/bin/time -f '%e %M' -o '$work/stats' '$bin' --settings '$settings' --choice 1"
+    "TERM=tmux-256color LC_ALL=C.UTF-8 exec /usr/bin/time -f '%e %M' -o '$work/stats' '$bin' --settings '$settings' --choice 1"
   "${tm[@]}" set-option -t bench remain-on-exit on > /dev/null
   local rest="$1<ENTER>"
   while [[ "$rest" == *"<ENTER>"* ]]; do

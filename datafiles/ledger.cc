@@ -198,11 +198,10 @@ int64_t appendLedgerRecord(RecordFile& ledger, LedgerRecord& header, ClientRecor
                                            std::to_string(header.ledgerCount()));
     }
     LedgerRecord last = ledger.read<LedgerRecord>(tail);
-    end.tailClient = last.clientNumber();
+    end.tailIsTheClients = last.clientNumber() == client.clientNumber();
     end.tailNext = last.nextEntry();
   }
-  checkClientChainEnd(ledger, {"client LedgerTail", "LedgerHead", "NextEntry"}, end,
-                      client.clientNumber(), n);
+  checkClientChainEnd(ledger, {"client LedgerTail", "LedgerHead", "NextEntry"}, end, n);
   record.setNextEntry(0);
   record.setPreviousEntry(tail);
   if (n == 2 && ledger.byteLength() == 0) {

@@ -296,14 +296,14 @@ std::vector<int64_t> followChain(const RecordFile& file, int64_t head, size_t ne
 }
 
 void checkClientChainEnd(const RecordFile& file, const ClientChainFields& fields,
-                         const ChainEnd& end, double client, int64_t appended) {
+                         const ChainEnd& end, int64_t appended) {
   if (end.tail == 0) {
     if (end.head == 0) return;
     throw corruptData(file.path(), fields.tail + " is 0, but its " + fields.head + " is record " +
                                        std::to_string(end.head));
   }
   std::string pointed = fields.tail + " points to record " + std::to_string(end.tail);
-  if (end.tailClient != client) {
+  if (!end.tailIsTheClients) {
     throw corruptData(file.path(), pointed + ", a record of another client");
   }
   if (end.tailNext != 0 && end.tailNext != appended) {

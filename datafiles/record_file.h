@@ -409,21 +409,22 @@ struct ClientChainFields {
 };
 
 // The record an append links a client's new record after, as the append found it: record `tail`
-// (0 when the chain is empty), holding `tailClient` and the next pointer `tailNext`, of the chain
-// from `head`.
+// (0 when the chain is empty) of the chain from `head`, whether it is a record of the client, and
+// its next pointer.
 struct ChainEnd {
   int64_t head = 0;
   int64_t tail = 0;
-  double tailClient = 0;
+  bool tailIsTheClients = false;
   int64_t tailNext = 0;
 };
 
 // An append links after the end of the client's own chain: after any other record it would cut
 // the rest of the chain off, join another client's chain, or leave the new record out of the
-// chain. So the tail must be a record of `client` whose next pointer is 0 (or already `appended`,
-// the record the append writes: the same append repeated), and a tail of 0 goes only with a head
-// of 0. Anything else fails as damaged data naming the field, before anything is written.
+// chain. So the tail must be a record of the client whose next pointer is 0 (or already
+// `appended`, the record the append writes: the same append repeated), and a tail of 0 goes only
+// with a head of 0. Anything else fails as damaged data naming the field, before anything is
+// written.
 void checkClientChainEnd(const RecordFile& file, const ClientChainFields& fields,
-                         const ChainEnd& end, double client, int64_t appended);
+                         const ChainEnd& end, int64_t appended);
 
 }  // namespace mx::data

@@ -309,6 +309,13 @@ void checkTail(const RecordFile& wip, int64_t tail, int64_t count, const std::st
   }
 }
 
+// An entry of the client's chain: recorded for the client, or transferred to it (a transferred
+// entry keeps the number of the client it left).
+template <class Entry>
+bool isTheClients(const Entry& entry, const ClientRecord& client) {
+  return isTransferred(entry) || entry.clientNumber() == client.clientNumber();
+}
+
 }  // namespace
 
 // Both appends write the new entry first, then the old last entry's link, and change the header
@@ -322,11 +329,10 @@ int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& clien
   if (tail > 0) {
     checkTail(fee, tail, count, "client FeeTail");
     FeeEntry last = fee.read<FeeEntry>(tail);
-    end.tailClient = last.clientNumber();
+    end.tailIsTheClients = isTheClients(last, client);
     end.tailNext = last.nextClientEntry();
   }
-  checkClientChainEnd(fee, {"client FeeTail", "FeeHead", "NextClientEntry"}, end,
-                      client.clientNumber(), count + 1);
+  checkClientChainEnd(fee, {"client FeeTail", "FeeHead", "NextClientEntry"}, end, count + 1);
   entry.setNextClientEntry(0);
   int64_t n = fee.appendAfter(count, entry);
   if (tail > 0) linkAfter<FeeEntry>(fee, tail, n);
@@ -346,10 +352,10 @@ int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& cli
   if (!chain.empty()) {
     end.tail = chain.back();
     checkTail(cost, end.tail, count, "last entry of the client's chain");
-    end.tailClient = cost.read<CostEntry>(end.tail).clientNumber();
+    end.tailIsTheClients = isTheClients(cost.read<CostEntry>(end.tail), client);
   }
   checkClientChainEnd(cost, {"last entry of the client's chain", "CostHead", "NextClientEntry"},
-                      end, client.clientNumber(), count + 1);
+                      end, count + 1);
   entry.setNextClientEntry(0);
   int64_t n = cost.appendAfter(count, entry);
   if (!chain.empty()) linkAfter<CostEntry>(cost, chain.back(), n);

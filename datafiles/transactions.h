@@ -392,12 +392,14 @@ int64_t appendDescriptionLines(RecordFile& descriptions, int64_t& count,
 // `header`. The caller writes the client record and the header. Returns the new record number.
 // The counts and pointers in `header` and `client` change only after both writes, so that an
 // append repeated after a failure writes the same records again. A FeeTail that is not the end
-// of the client's own chain (past the count, its NextClientEntry goes on, another client's
-// entry, or 0 while FeeHead is not) fails as damaged data before anything is written.
+// of the client's own chain (past the count, its NextClientEntry goes on, an entry of another
+// client and not transferred to this one, or 0 while FeeHead is not) fails as damaged data before
+// anything is written.
 int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client, FeeEntry& entry);
 // Cost entries: at CostRecordCount + 1, linked after the last entry of the chain from CostHead
 // (the client record has no cost tail), CostHead set when it was 0. A last entry past the count
-// or of another client fails as damaged data before anything is written.
+// or of another client (and not transferred to this one) fails as damaged data before anything
+// is written.
 int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& client,
                         CostEntry& entry);
 

@@ -38,17 +38,16 @@ std::string lockFileName(int selector) {
 }
 
 WriteOffLock::WriteOffLock(std::string dataDirectory, Screen* screen, ErrorTrap* trap,
-                           std::string archiveDirectory, AppendFilesOf appendFiles)
+                           std::string archiveDirectory)
     : dataDirectory_(std::move(dataDirectory)),
       archiveDirectory_(std::move(archiveDirectory)),
-      appendFiles_(std::move(appendFiles)),
       screen_(screen) {
   if (trap != nullptr) registration_ = OpenFileRegistration(*trap, [this] { lock_.release(); });
 }
 
 WriteOffLock::WriteOffLock(Shell& shell)
     : WriteOffLock(shell.settings().dataDirectory, &shell.screen(), &shell.trap(),
-                   shell.settings().archiveDirectory, appendFilesOf(shell.settings())) {}
+                   shell.settings().archiveDirectory) {}
 
 void WriteOffLock::LockFiles(int mode, int& selector) {
   std::string path = dataDirectory_ + lockFileName(selector);
@@ -64,8 +63,7 @@ void WriteOffLock::LockFiles(int mode, int& selector) {
   beginTrackingWrites();
   // A workstation that died in the middle of an update left its journal: undo it before this
   // update reads anything.
-  for (const JournalRecovery& recovery :
-       RollBackHotJournals(dataDirectory_, {archiveDirectory_}, nullptr, appendFiles_)) {
+  for (const JournalRecovery& recovery : RollBackHotJournals(dataDirectory_, {archiveDirectory_})) {
     if (screen_ != nullptr) {
       screen_->ClearLine(kRecoveryMessageRow * 100, 80);
       screen_->PrintValueAt(kRecoveryMessageRow * 100, journalRecoveryMessage(recovery));

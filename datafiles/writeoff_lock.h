@@ -43,11 +43,9 @@ std::string lockFileName(int selector);
 class WriteOffLock {
  public:
   // `screen` shows the line about a journal rolled back; with `trap`, closing all files releases
-  // the lock. Journals may name files of `archiveDirectory` too, and the `appendFiles` of their
-  // terminals.
+  // the lock. Journals may name files of `archiveDirectory` too.
   explicit WriteOffLock(std::string dataDirectory, Screen* screen = nullptr,
-                        ErrorTrap* trap = nullptr, std::string archiveDirectory = "",
-                        AppendFilesOf appendFiles = {});
+                        ErrorTrap* trap = nullptr, std::string archiveDirectory = "");
   explicit WriteOffLock(Shell& shell);
 
   // Mode 1 waits until the lock is granted; mode 2 asks again every 50 ms until it is granted
@@ -62,7 +60,6 @@ class WriteOffLock {
  private:
   std::string dataDirectory_;
   std::string archiveDirectory_;
-  AppendFilesOf appendFiles_;
   Screen* screen_;
   ExclusiveFileLock lock_;
   OpenFileRegistration registration_;

@@ -19,10 +19,18 @@ volatile std::sig_atomic_t cursesActive = 0;
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-constexpr auto kRepaintInterval = std::chrono::milliseconds(50);
+// At most about 20 repaints a second: a long scan's counter costs no more than that.
+constexpr int64_t kRepaintIntervalMs = 50;
 // Asking the keyboard for a waiting key is a system call: a long scan that asks once per record
 // looks at most this often, which is still at once for the user pressing Escape.
 constexpr int64_t kKeyCheckIntervalMs = 25;
+
+// The coarse clock costs a few nanoseconds and is exact to a few milliseconds.
+int64_t monotonicMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 void onTerminatingSignal(int sig) {
   CursesTerminal::restore();
@@ -62,6 +70,7 @@ CursesTerminal::CursesTerminal() {
   }
   extraKeys_ = {extraKeyCode("kLFT5"), extraKeyCode("kRIT5"), extraKeyCode("kHOM5"),
                 extraKeyCode("kEND5"), extraKeyCode("kPRV5"), extraKeyCode("kNXT5")};
+  limitRepaints(kRepaintIntervalMs, monotonicMs);
 }
 
 CursesTerminal::~CursesTerminal() { restore(); }
@@ -123,10 +132,7 @@ void CursesTerminal::applyCursor() {
   }
 }
 
-void CursesTerminal::present(bool urgent) {
-  auto now = std::chrono::steady_clock::now();
-  if (!urgent && now - lastPresent_ < kRepaintInterval) return;
-  lastPresent_ = now;
+void CursesTerminal::paint() {
   if (tooSmall()) {
     if (!showedTooSmall_) paintTooSmallMessage();
     return;
@@ -167,7 +173,7 @@ std::optional<Key> CursesTerminal::readTranslated(int timeoutMs) {
     clearok(curscr, TRUE);
     shownValid_ = false;
     showedTooSmall_ = false;
-    present(true);
+    flush();
     return std::nullopt;
   }
   if (tooSmall()) return std::nullopt;  // keys typed blind are dropped
@@ -181,10 +187,7 @@ Key CursesTerminal::waitForKey() {
 }
 
 bool CursesTerminal::keyCheckDue() {
-  // The coarse clock costs a few nanoseconds and is exact to a few milliseconds.
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  int64_t ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  int64_t ms = monotonicMs();
   if (ms - lastKeyCheckMs_ < kKeyCheckIntervalMs) return false;
   lastKeyCheckMs_ = ms;
   return true;

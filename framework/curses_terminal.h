@@ -3,7 +3,6 @@
 // the terminal's, and restores the terminal on every exit, including fatal signals.
 #pragma once
 
-#include <chrono>
 #include <map>
 #include <utility>
 
@@ -25,7 +24,7 @@ class CursesTerminal : public Terminal {
   Key waitForKey() override;
   bool pollKey(Key& key) override;
   bool keyCheckDue() override;
-  void present(bool urgent) override;
+  void paint() override;
   void soundBell() override;
 
  private:
@@ -43,7 +42,6 @@ class CursesTerminal : public Terminal {
   bool shownValid_ = false;
   bool showedTooSmall_ = false;
   int shownCursorMode_ = -1;
-  std::chrono::steady_clock::time_point lastPresent_{};
   int64_t lastKeyCheckMs_ = 0;
 };
 

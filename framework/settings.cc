@@ -389,6 +389,10 @@ std::string terminalSuffix(int terminalNumber) {
   return digits.substr(digits.size() - 2);
 }
 
+std::string adjustmentVerificationName(const std::string& terminalSuffix) {
+  return "qvaver" + terminalSuffix + ".dta";
+}
+
 ClientKeySplit splitClientKeyLength(float clientKeyLength) {
   int digits = static_cast<int>(clientKeyLength);
   float tenTimes = 10.0f * clientKeyLength;  // rounded to single precision
@@ -435,7 +439,7 @@ DataFileNames buildDataFileNames(const Settings& settings, const std::string& nn
   f.periodLog = d + "qvlog.dta";
   f.clientRate = d + "qvclrate.dta";
   f.clientRateNew = d + "qvclrate.new";
-  f.customisation = "mxcustom.dta";
+  f.customisation = kCustomisationFileName;
   f.sortWork = d + "qvsort" + nn + ".dta";
   f.orderKey = d + "qvord" + nn + ".key";
   f.writeOffVerification = d + "qvover" + nn + ".dta";
@@ -443,7 +447,7 @@ DataFileNames buildDataFileNames(const Settings& settings, const std::string& nn
   f.writeUpVerification = d + "qvwver" + nn + ".dta";
   f.feeVerification = d + "qvfver" + nn + ".dta";
   f.costVerification = d + "qvever" + nn + ".dta";
-  f.adjustmentVerification = "qvaver" + nn + ".dta";
+  f.adjustmentVerification = adjustmentVerificationName(nn);
   f.updateJournal = d + "qvjrnl" + nn + ".dta";
   return f;
 }

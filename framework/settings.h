@@ -92,6 +92,9 @@ inline constexpr int kFalseValue = 0;
 
 // The last two digits of the terminal number: 5 -> "05", 123 -> "23".
 std::string terminalSuffix(int terminalNumber);
+// The flat fee adjustment verification file of the terminal with this suffix: "qvaver07.dta",
+// kept in the current directory of the program that writes it.
+std::string adjustmentVerificationName(const std::string& terminalSuffix);
 
 struct ClientKeySplit {
   int digits;
@@ -107,6 +110,10 @@ struct ShellConstants {
   int clientKeyDecimals = 0;
 };
 ShellConstants buildShellConstants(const Settings& settings);
+
+// The menu program's customisation file (it gives the client key length), in the current
+// directory.
+inline constexpr const char* kCustomisationFileName = "mxcustom.dta";
 
 // Every data-file name of the suite with its directory prefix, built once at start-up.
 struct DataFileNames {

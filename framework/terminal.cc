@@ -155,10 +155,34 @@ Key Terminal::readKey() {
   return waitForKey();
 }
 
+void Terminal::limitRepaints(int64_t intervalMs, std::function<int64_t()> clockMs) {
+  repaintIntervalMs_ = intervalMs;
+  clockMs_ = std::move(clockMs);
+  lastPaintMs_ = clockMs_() - intervalMs;  // the first output paints at once
+}
+
+void Terminal::present(bool urgent) {
+  if (!urgent && repaintIntervalMs_ > 0 && clockMs_() - lastPaintMs_ < repaintIntervalMs_) {
+    held_ = true;
+    return;
+  }
+  paintNow();
+}
+
+void Terminal::refreshIfDue() {
+  if (held_ && clockMs_() - lastPaintMs_ >= repaintIntervalMs_) paintNow();
+}
+
+void Terminal::paintNow() {
+  held_ = false;
+  if (repaintIntervalMs_ > 0) lastPaintMs_ = clockMs_();
+  paint();
+}
+
 bool Terminal::keyWaiting() {
   if (havePushedBack_) return true;
+  refreshIfDue();
   if (!keyCheckDue()) return false;
-  present(false);
   if (!pollKey(pushedBack_)) return false;
   havePushedBack_ = true;
   return true;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -110,8 +111,12 @@ class Terminal {
   virtual void release() {}
 
   // Shows the screen now, e.g. before a long pause without input. Output is otherwise shown
-  // at most about 20 times a second, and always before waiting for a key.
+  // at most about 20 times a second (a real display), and always before waiting for a key.
   void flush() { present(true); }
+  // Shows output that the repaint limit held back, once the limit allows. keyWaiting does the
+  // same; a long step that prints nothing and does not poll the keyboard calls this now and then
+  // (a flag test when nothing is held), so that the last figure printed shows within the interval.
+  void refreshIfDue();
 
   const Cell& cell(int row, int column) const { return grid_[index(row, column)]; }
   // One row as UTF-8 text (code page 437 shown as Unicode), all 80 columns.
@@ -124,12 +129,21 @@ class Terminal {
   virtual bool pollKey(Key& key) = 0;  // a waiting key, without waiting
   // Whether keyWaiting looks at the keyboard now (every time unless a backend says otherwise).
   virtual bool keyCheckDue() { return true; }
-  // Shows the grid on the real display; `urgent` when the program is about to wait.
-  virtual void present(bool /*urgent*/) {}
+  // Shows the grid on the real display.
+  virtual void paint() {}
   virtual void soundBell() {}
   void afterOutput() { present(false); }
+  // A real display's repaint limit: output that comes less than `intervalMs` after the last
+  // paint is held back and painted at the first keyboard poll or refreshIfDue once the interval
+  // has passed (or at once before a wait for a key), so that the display is never painted more
+  // often and never stays behind while the program polls. `clockMs` gives the time in
+  // milliseconds. Without a limit every output paints.
+  void limitRepaints(int64_t intervalMs, std::function<int64_t()> clockMs);
 
  private:
+  // `urgent` when the program is about to wait, or asked for the screen to be shown.
+  void present(bool urgent);
+  void paintNow();
   void wrapIfPending();
   void toNextLine();  // column 1 of the next row, scrolling at the last
   void scrollUp();
@@ -146,6 +160,10 @@ class Terminal {
   bool cursorVisible_ = true;
   CursorShape cursorShape_ = CursorShape::kNormal;
   int bells_ = 0;
+  int64_t repaintIntervalMs_ = 0;  // 0: no limit
+  std::function<int64_t()> clockMs_;
+  int64_t lastPaintMs_ = 0;
+  bool held_ = false;  // output not yet painted
   bool havePushedBack_ = false;
   Key pushedBack_;
 };

@@ -122,47 +122,60 @@ bool inOneOf(const std::filesystem::path& dir, const std::vector<std::string>& d
   });
 }
 
-// A file's path with its directory absolute and canonical.
-std::filesystem::path canonicalFile(const std::string& file) {
-  return canonicalDirectory(directoryOf(file)) / std::filesystem::path(file).filename();
+bool isJournalName(const std::string& name) {
+  return name.size() == 12 && name.compare(0, 6, "qvjrnl") == 0 &&
+         std::isdigit(static_cast<unsigned char>(name[6])) &&
+         std::isdigit(static_cast<unsigned char>(name[7])) && name.compare(8, 4, ".dta") == 0;
 }
 
-bool isOneOf(const std::filesystem::path& file, const std::vector<std::string>& files) {
-  return std::any_of(files.begin(), files.end(),
-                     [&](const std::string& f) { return !f.empty() && canonicalFile(f) == file; });
+// Whether `file` bears the name of the flat fee adjustment verification file of the terminal
+// whose journal is `journalPath` ("qvaver07.dta" for qvjrnl07.dta): the one file outside the data
+// directories that the terminal's units may change.
+bool isAppendFileOf(const std::filesystem::path& file, const std::string& journalPath) {
+  std::string journal = std::filesystem::path(journalPath).filename().string();
+  return isJournalName(journal) &&
+         file.filename() == adjustmentVerificationName(journal.substr(6, 2));
 }
 
 // The name a journal keeps for a data file: the bare name for a file of the journal's own
 // directory (so that another workstation that mounts the directory elsewhere finds it), else the
-// absolute path, for a file of one of `others` or one of the `appendFiles` only: a rollback
-// writes nowhere else.
-std::string journalNameOf(const std::string& file, const std::string& journalDir,
-                          const std::vector<std::string>& others,
-                          const std::vector<std::string>& appendFiles) {
+// absolute path, for a file of one of `others` or the terminal's flat fee verification file only:
+// a rollback writes nowhere else.
+std::string journalNameOf(const std::string& file, const std::string& journalPath,
+                          const std::vector<std::string>& others) {
   std::filesystem::path p(file);
   std::filesystem::path fileDir = canonicalDirectory(directoryOf(file));
-  if (fileDir == canonicalDirectory(journalDir)) return p.filename().string();
-  std::filesystem::path named = fileDir / p.filename();
-  if (!inOneOf(fileDir, others) && !isOneOf(named, appendFiles)) {
+  if (fileDir == canonicalDirectory(directoryOf(journalPath))) return p.filename().string();
+  if (inOneOf(fileDir, others)) return (fileDir / p.filename()).string();
+  // The flat fee verification file by the path of the file itself, links resolved: a rollback
+  // follows none to it.
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(fileDir / p.filename(), ec);
+  if (ec || !isAppendFileOf(real, journalPath)) {
     throw Failure(kPathFileAccessError, file,
                   "an update may change only files of the data and archive directories");
   }
-  return named.string();
+  return real.string();
 }
 
-// The file a journal names; a name that would lead out of the journal's directory, the `others`
-// and the `appendFiles` is refused, so that a journal put there by hand writes nowhere else.
-std::string resolveJournalName(const std::string& journalPath, const std::string& name,
-                               const std::string& journalDir,
-                               const std::vector<std::string>& others,
-                               const std::vector<std::string>& appendFiles) {
+// A file that a journal names, and whether it is the terminal's flat fee verification file
+// outside the data directories.
+struct NamedFile {
+  std::string path;
+  bool outside = false;
+};
+
+// The file a journal names; a name that would lead out of the journal's directory and the
+// `others`, other than the full path of the terminal's flat fee verification file, is refused, so
+// that a journal put there by hand writes nowhere else.
+NamedFile resolveJournalName(const std::string& journalPath, const std::string& name,
+                             const std::vector<std::string>& others) {
   std::filesystem::path p(name);
   bool bare = !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
-  if (bare) return (std::filesystem::path(journalDir) / name).string();
-  if (p.is_absolute() && p.filename() != "." && p.filename() != ".." && p.lexically_normal() == p &&
-      (inOneOf(canonicalDirectory(p.parent_path().string()), others) ||
-       isOneOf(canonicalFile(name), appendFiles))) {
-    return name;
+  if (bare) return {(std::filesystem::path(directoryOf(journalPath)) / name).string(), false};
+  if (p.is_absolute() && p.filename() != "." && p.filename() != ".." && p.lexically_normal() == p) {
+    if (inOneOf(canonicalDirectory(p.parent_path().string()), others)) return {name, false};
+    if (isAppendFileOf(p, journalPath)) return {name, true};
   }
   throw corruptData(journalPath, "the journal names the file " + name +
                                      " outside the data directories; it was not rolled back");
@@ -222,13 +235,15 @@ bool parseJournal(const std::vector<uint8_t>& j, ParsedJournal& out) {
   return at == end;
 }
 
-// Writes the old bytes back, cuts every file to its old size and syncs them.
+// Writes the old bytes back, cuts every file to its old size and syncs them; a file without a
+// descriptor (-1) is left out.
 void rollBackFiles(UnitIo& io, const ParsedJournal& journal, const std::vector<int>& fds,
                    const std::vector<std::string>& paths) {
   for (const ParsedJournal::Range& r : journal.ranges) {
-    writeAll(io, fds[r.file], r.bytes, r.size, r.offset, paths[r.file]);
+    if (fds[r.file] >= 0) writeAll(io, fds[r.file], r.bytes, r.size, r.offset, paths[r.file]);
   }
   for (size_t i = 0; i < journal.files.size(); ++i) {
+    if (fds[i] < 0) continue;
     struct stat st;
     if (::fstat(fds[i], &st) != 0) raise(paths[i]);
     if (static_cast<uint64_t>(st.st_size) > journal.files[i].oldSize &&
@@ -237,7 +252,7 @@ void rollBackFiles(UnitIo& io, const ParsedJournal& journal, const std::vector<i
     }
   }
   for (size_t i = 0; i < journal.files.size(); ++i) {
-    if (io.FSync(fds[i]) != 0) raise(paths[i]);
+    if (fds[i] >= 0 && io.FSync(fds[i]) != 0) raise(paths[i]);
   }
 }
 
@@ -266,11 +281,34 @@ bool stillNamed(int fd, const std::string& path) {
 
 bool isOwnJournal(const struct stat& st) { return g_ownJournal == identityOf(st); }
 
+// Opens a file that a journal names, for its rollback. The flat fee verification file, which a
+// journal that anyone could have written names by any path, only as the plain file of that name,
+// never through a link; -1 when it is gone, with whatever was appended to it.
+int openForRollBack(UnitIo& io, const std::string& journalPath, const NamedFile& file) {
+  int fd = io.Open(file.path, O_RDWR | O_CLOEXEC | (file.outside ? O_NOFOLLOW : 0), 0);
+  if (fd < 0) {
+    if (file.outside && errno == ENOENT) return -1;
+    if (file.outside && errno == ELOOP) {
+      throw corruptData(journalPath, "the journal names " + file.path +
+                                         ", a link, outside the data directories; it was not "
+                                         "rolled back");
+    }
+    raise(file.path);
+  }
+  struct stat st;
+  if (file.outside && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    io.Close(fd);
+    throw corruptData(journalPath, "the journal names " + file.path +
+                                       ", not a plain file, outside the data directories; it was "
+                                       "not rolled back");
+  }
+  return fd;
+}
+
 // Rolls back the journal at `path` when it is hot; nullopt when it is not (gone, or held by a
 // living writer).
 std::optional<JournalRecovery> recoverJournal(UnitIo& io, const std::string& path,
-                                              const std::vector<std::string>& others,
-                                              const std::vector<std::string>& appendFiles) {
+                                              const std::vector<std::string>& others) {
   struct stat named;
   if (::stat(path.c_str(), &named) != 0 || isOwnJournal(named)) return std::nullopt;
   Descriptor journal(io, io.Open(path, O_RDWR | O_CLOEXEC, 0));
@@ -298,24 +336,17 @@ std::optional<JournalRecovery> recoverJournal(UnitIo& io, const std::string& pat
     std::vector<int> fds;
     std::vector<std::string> paths;
     for (const ParsedJournal::File& f : parsed.files) {
-      std::string file = resolveJournalName(path, f.name, dir, others, appendFiles);
-      int fd = io.Open(file, O_RDWR | O_CLOEXEC, 0);
-      if (fd < 0) raise(file);
+      NamedFile file = resolveJournalName(path, f.name, others);
+      int fd = openForRollBack(io, path, file);
       files.push_back(std::make_unique<Descriptor>(io, fd));
       fds.push_back(fd);
-      paths.push_back(file);
+      paths.push_back(file.path);
     }
     rollBackFiles(io, parsed, fds, paths);
   }
   if (io.Unlink(path) != 0 && errno != ENOENT) raise(path);
   syncDirectory(io, dir);
   return result;
-}
-
-bool isJournalName(const std::string& name) {
-  return name.size() == 12 && name.compare(0, 6, "qvjrnl") == 0 &&
-         std::isdigit(static_cast<unsigned char>(name[6])) &&
-         std::isdigit(static_cast<unsigned char>(name[7])) && name.compare(8, 4, ".dta") == 0;
 }
 
 std::vector<std::string> journalsIn(const std::string& dataDirectory) {
@@ -418,18 +449,16 @@ void PendingWrites::patch(uint64_t offset, uint8_t* out, size_t size) const {
 // ---- The unit ----
 
 UpdateUnit::UpdateUnit(std::string journalPath, ErrorTrap* trap, std::shared_ptr<UnitIo> io,
-                       std::vector<std::string> otherDirectories,
-                       std::vector<std::string> appendFiles)
+                       std::vector<std::string> otherDirectories)
     : journalPath_(std::move(journalPath)),
       io_(io ? std::move(io) : systemUnitIo()),
-      otherDirectories_(std::move(otherDirectories)),
-      appendFiles_(std::move(appendFiles)) {
+      otherDirectories_(std::move(otherDirectories)) {
   if (g_active != nullptr) {
     throw Failure(kBadFileMode, journalPath_, "an update is already under way");
   }
   // This unit's journal would take the place of a hot one left by this terminal.
   if (::access(journalPath_.c_str(), F_OK) == 0 &&
-      !recoverJournal(*io_, journalPath_, otherDirectories_, appendFiles_)) {
+      !recoverJournal(*io_, journalPath_, otherDirectories_)) {
     if (::access(journalPath_.c_str(), F_OK) == 0) {
       throw Failure(kPermissionDenied, journalPath_,
                     "the update journal is in use by another program of this terminal");
@@ -441,8 +470,7 @@ UpdateUnit::UpdateUnit(std::string journalPath, ErrorTrap* trap, std::shared_ptr
 
 UpdateUnit::UpdateUnit(Shell& shell, std::shared_ptr<UnitIo> io)
     : UpdateUnit(shell.files().updateJournal, &shell.trap(), std::move(io),
-                 {shell.settings().archiveDirectory},
-                 appendFilesOf(shell.settings())(shell.constants().terminalSuffix)) {}
+                 {shell.settings().archiveDirectory}) {}
 
 UpdateUnit::~UpdateUnit() {
   if (phase_ != Phase::kDone && phase_ != Phase::kEnded) Abandon();
@@ -539,7 +567,7 @@ void UpdateUnit::writeJournal() {
       struct stat st;
       if (::fstat(f.fd, &st) != 0) raise(f.path);
       oldSizes.push_back(static_cast<uint64_t>(st.st_size));
-      std::string name = journalNameOf(f.path, dir, otherDirectories_, appendFiles_);
+      std::string name = journalNameOf(f.path, journalPath_, otherDirectories_);
       putLE(journal_, name.size(), 2);
       journal_.insert(journal_.end(), name.begin(), name.end());
       putLE(journal_, oldSizes.back(), 8);
@@ -705,24 +733,13 @@ bool isHotJournal(const std::string& path) {
   return hot;
 }
 
-AppendFilesOf appendFilesOf(const Settings& settings) {
-  return [settings](const std::string& terminalSuffix) {
-    return std::vector<std::string>{
-        buildDataFileNames(settings, terminalSuffix).adjustmentVerification};
-  };
-}
-
 std::vector<JournalRecovery> RollBackHotJournals(const std::string& dataDirectory,
                                                  const std::vector<std::string>& otherDirectories,
-                                                 std::shared_ptr<UnitIo> io,
-                                                 const AppendFilesOf& appendFiles) {
+                                                 std::shared_ptr<UnitIo> io) {
   if (!io) io = systemUnitIo();
   std::vector<JournalRecovery> done;
   for (const std::string& path : journalsIn(dataDirectory)) {
-    // "qvjrnl" + the terminal suffix + ".dta"
-    std::string suffix = std::filesystem::path(path).filename().string().substr(6, 2);
-    std::vector<std::string> files = appendFiles ? appendFiles(suffix) : std::vector<std::string>{};
-    if (auto recovery = recoverJournal(*io, path, otherDirectories, files)) {
+    if (auto recovery = recoverJournal(*io, path, otherDirectories)) {
       done.push_back(std::move(*recovery));
     }
   }
@@ -744,8 +761,7 @@ void RollBackJournalsAtStartUp(Shell& shell) {
   if (std::none_of(journals.begin(), journals.end(), isHotJournal)) return;
   ExclusiveFileLock lock;
   lock.acquire(dir + kProductLockFileName, true);
-  std::vector<JournalRecovery> done = RollBackHotJournals(dir, {shell.settings().archiveDirectory},
-                                                          nullptr, appendFilesOf(shell.settings()));
+  std::vector<JournalRecovery> done = RollBackHotJournals(dir, {shell.settings().archiveDirectory});
   if (done.empty()) return;
   Screen& screen = shell.screen();
   screen.ClearScreen();

@@ -29,6 +29,14 @@
 // size, so that a rollback cuts the appended bytes off again and a resumed commit writes them at
 // the same place, never twice.
 //
+// The files a unit may change, and so the only ones a rollback writes or cuts (the journals lie
+// in a directory that every user of the firm can write): those of the data directory and of the
+// other directories the unit is given (the archive), and one file beside them, the flat fee
+// adjustment verification file of the journal's own terminal ("qvaver07.dta" for the journal
+// qvjrnl07.dta), which lies in the current directory of the program that appended to it. The
+// journal names that file by its full path, so that any program, started from any directory, rolls
+// it back; a journal that names any other file elsewhere is refused as damaged data.
+//
 // Journal layout (little-endian integers):
 //   OFFSET SIZE DESCRIPTION
 //        0    8 "MXJRNL1\n"
@@ -48,7 +56,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,27 +107,17 @@ class PendingWrites {
   uint64_t end_ = 0;
 };
 
-// The files outside the data directories that the units of a terminal append to, by the
-// terminal's suffix ("07" for the journal qvjrnl07.dta): beside the data directories, the only
-// files a rollback of that terminal's journal may change.
-using AppendFilesOf = std::function<std::vector<std::string>(const std::string& terminalSuffix)>;
-// This installation's: the flat fee adjustment verification file of the terminal, which lies in
-// the current directory.
-AppendFilesOf appendFilesOf(const Settings& settings);
-
 class UpdateUnit {
  public:
   // Begins the unit whose journal is `journalPath`. A hot journal already at that path is rolled
   // back first; one that a living process holds fails. With `trap`, closing all files (the fatal
   // path, Escape at a retry) rolls the unit back. The unit may write files of the journal's
-  // directory and of `otherDirectories`, and the `appendFiles` (a commit that wrote elsewhere
-  // fails before any write).
+  // directory and of `otherDirectories`, and its terminal's flat fee adjustment verification file
+  // wherever it lies (a commit that wrote elsewhere fails before any write).
   explicit UpdateUnit(std::string journalPath, ErrorTrap* trap = nullptr,
                       std::shared_ptr<UnitIo> io = nullptr,
-                      std::vector<std::string> otherDirectories = {},
-                      std::vector<std::string> appendFiles = {});
-  // The terminal's unit: its journal in DataDirectory, the error trap, the archive directory, the
-  // terminal's append files.
+                      std::vector<std::string> otherDirectories = {});
+  // The terminal's unit: its journal in DataDirectory, the error trap, the archive directory.
   explicit UpdateUnit(Shell& shell, std::shared_ptr<UnitIo> io = nullptr);
   ~UpdateUnit();
   UpdateUnit(const UpdateUnit&) = delete;
@@ -182,7 +179,6 @@ class UpdateUnit {
   std::string journalPath_;
   std::shared_ptr<UnitIo> io_;
   std::vector<std::string> otherDirectories_;
-  std::vector<std::string> appendFiles_;
   OpenFileRegistration registration_;
   Phase phase_ = Phase::kCapturing;
   std::vector<File> files_;
@@ -216,11 +212,11 @@ struct JournalRecovery {
 };
 // Rolls back every hot journal of `dataDirectory`; a failure to do so throws (the journal stays).
 // The caller holds the write-off lock. The journal of a unit of this process is left alone. A
-// journal that names a file outside `dataDirectory` and `otherDirectories` that is not one of
-// `appendFiles` of its terminal is not rolled back: it fails as damaged data.
+// journal that names a file outside `dataDirectory` and `otherDirectories` other than its
+// terminal's flat fee adjustment verification file is not rolled back: it fails as damaged data.
 std::vector<JournalRecovery> RollBackHotJournals(
     const std::string& dataDirectory, const std::vector<std::string>& otherDirectories = {},
-    std::shared_ptr<UnitIo> io = nullptr, const AppendFilesOf& appendFiles = {});
+    std::shared_ptr<UnitIo> io = nullptr);
 // The screen line that tells of a journal rolled back.
 std::string journalRecoveryMessage(const JournalRecovery& recovery);
 

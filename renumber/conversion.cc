@@ -47,11 +47,12 @@ int64_t headerCount(const std::string& path) {
 
 // Reads a file of fixed-length records in large blocks, hands every whole record to `visit`
 // (record number from 1, its bytes, which it may change) and, when `out` is given, writes every
-// block as changed to it, then the bytes after the last whole record as they are.
+// block as changed to it, then the bytes after the last whole record as they are. `working`, when
+// given, is called after every block.
 class RecordStream {
  public:
-  RecordStream(std::string path, size_t recordSize)
-      : path_(std::move(path)), recordSize_(recordSize) {}
+  RecordStream(std::string path, size_t recordSize, const Working* working = nullptr)
+      : path_(std::move(path)), recordSize_(recordSize), working_(working) {}
 
   void Run(const std::function<void(int64_t, uint8_t*)>& visit, const std::string& out = "") {
     int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -93,6 +94,7 @@ class RecordStream {
       size_t done = whole * recordSize_;
       if (n == 0) done = bytes;  // the end: the rest of a record cut short goes as it is
       if (fd >= 0) Write(fd, out, buffer.data(), done);
+      if (working_ && *working_) (*working_)();
       held = bytes - done;
       std::memmove(buffer.data(), buffer.data() + done, held);
       if (n == 0) return;
@@ -111,6 +113,7 @@ class RecordStream {
 
   std::string path_;
   size_t recordSize_;
+  const Working* working_;
 };
 
 std::string converted(const std::string& path) { return path + kRewriteSuffix; }
@@ -136,10 +139,11 @@ constexpr uint32_t kNoOwner = std::numeric_limits<uint32_t>::max();
 
 // The client whose chain holds each record (its index in the master pass), from the heads of
 // the master pass and the next pointers of a first pass over the file.
-std::vector<uint32_t> chainOwners(const ChainedFile& file, const std::vector<int64_t>& heads) {
+std::vector<uint32_t> chainOwners(const ChainedFile& file, const std::vector<int64_t>& heads,
+                                  const Working& working) {
   std::vector<int64_t> next(1, 0);
   if (file.nextOffset != kNone) {
-    RecordStream(file.path, file.recordSize).Run([&](int64_t, uint8_t* bytes) {
+    RecordStream(file.path, file.recordSize, &working).Run([&](int64_t, uint8_t* bytes) {
       next.push_back(data::recordNumberFromDouble(data::decodeMbfDouble(bytes + file.nextOffset)));
     });
   } else {
@@ -175,9 +179,10 @@ std::vector<uint32_t> chainOwners(const ChainedFile& file, const std::vector<int
 }
 
 void convertChainedFile(const ChainedFile& file, const std::vector<int64_t>& heads,
-                        const std::vector<double>& numbers, const KeyLengthChange& change) {
-  std::vector<uint32_t> owner = chainOwners(file, heads);
-  RecordStream(file.path, file.recordSize)
+                        const std::vector<double>& numbers, const KeyLengthChange& change,
+                        const Working& working) {
+  std::vector<uint32_t> owner = chainOwners(file, heads, working);
+  RecordStream(file.path, file.recordSize, &working)
       .Run(
           [&](int64_t r, uint8_t* bytes) {
             uint32_t client = owner[static_cast<size_t>(r)];
@@ -200,12 +205,13 @@ struct ClientHeads {
 };
 
 ClientHeads convertMaster(const DataFileNames& names, int64_t clientCount,
-                          const KeyLengthChange& change, const ConversionProgress& progress) {
+                          const KeyLengthChange& change, const ConversionProgress& progress,
+                          const Working& working) {
   ClientHeads heads;
   auto pointerAt = [](const uint8_t* bytes, size_t offset) {
     return data::recordNumberFromDouble(data::decodeMbfDouble(bytes + offset));
   };
-  RecordStream(names.clientMaster, data::ClientRecord::kRecordSize)
+  RecordStream(names.clientMaster, data::ClientRecord::kRecordSize, &working)
       .Run(
           [&](int64_t r, uint8_t* bytes) {
             if (r > clientCount) return;
@@ -223,8 +229,8 @@ ClientHeads convertMaster(const DataFileNames& names, int64_t clientCount,
 }
 
 void convertKeyIndex(const std::string& path, int64_t entries, const KeyLengthChange& change,
-                     const ConversionProgress& progress) {
-  RecordStream(path, data::kIndexRecordSize)
+                     const ConversionProgress& progress, const Working& working) {
+  RecordStream(path, data::kIndexRecordSize, &working)
       .Run(
           [&](int64_t r, uint8_t* block) {
             if (r < 2) return;
@@ -246,19 +252,21 @@ void convertKeyIndex(const std::string& path, int64_t entries, const KeyLengthCh
 // Every rate record, the ones past the count included: the rebuild after a renumbering takes
 // them in (it counts the records by the file's length).
 void convertRateFile(const std::string& path, const KeyLengthChange& change,
-                     const ConversionProgress& progress) {
-  RecordStream(path, 176).Run(
-      [&](int64_t r, uint8_t* bytes) {
-        if (r < 2) return;
-        convertNumberAt(bytes, change);
-        progress(ConversionStep::kRates, r - 1);
-      },
-      converted(path));
+                     const ConversionProgress& progress, const Working& working) {
+  RecordStream(path, 176, &working)
+      .Run(
+          [&](int64_t r, uint8_t* bytes) {
+            if (r < 2) return;
+            convertNumberAt(bytes, change);
+            progress(ConversionStep::kRates, r - 1);
+          },
+          converted(path));
 }
 
 void convertArchive(const std::string& path, int64_t count, const KeyLengthChange& change,
-                    ConversionStep step, const ConversionProgress& progress) {
-  RecordStream(path, data::ArchiveRecord::kRecordSize)
+                    ConversionStep step, const ConversionProgress& progress,
+                    const Working& working) {
+  RecordStream(path, data::ArchiveRecord::kRecordSize, &working)
       .Run(
           [&](int64_t r, uint8_t* bytes) {
             if (r < 2 || r > count + 1 || bytes[0] == 'D') return;
@@ -302,35 +310,38 @@ double HighestConvertedNumber(const DataFileNames& names, const KeyLengthChange&
 
 std::vector<std::string> WriteConvertedFiles(const DataFileNames& names,
                                              const KeyLengthChange& change,
-                                             const ConversionProgress& progress) {
+                                             const ConversionProgress& progress,
+                                             const Working& working) {
   std::vector<std::string> files = FilesToConvert(names);
   try {
     int64_t clientCount = keyIndexCount(names.clientKey, data::IndexCount::kClientRecordCount);
     int64_t entries = keyIndexCount(names.clientKey, data::IndexCount::kEntryCount);
-    ClientHeads heads = convertMaster(names, clientCount, change, progress);
+    ClientHeads heads = convertMaster(names, clientCount, change, progress, working);
     convertChainedFile(
         {names.fee, 74, data::FeeEntry::kNextClientEntryOffset, 0, 17, "NextClientEntry"},
-        heads.fee, heads.numbers, change);
+        heads.fee, heads.numbers, change, working);
     convertChainedFile(
         {names.cost, 65, data::CostEntry::kNextClientEntryOffset, 0, 14, "NextClientEntry"},
-        heads.cost, heads.numbers, change);
+        heads.cost, heads.numbers, change, working);
     convertChainedFile({names.allocation, data::AllocationRecord::kRecordSize, 91, 1, kNone,
                         "next allocation pointer"},
-                       heads.allocation, heads.numbers, change);
+                       heads.allocation, heads.numbers, change, working);
     convertChainedFile({names.ledger, data::LedgerRecord::kRecordSize, 210, 0, kNone, "NextEntry"},
-                       heads.ledger, heads.numbers, change);
+                       heads.ledger, heads.numbers, change, working);
     convertChainedFile(
         {names.billTo, data::BillToRecord::kRecordSize, kNone, 0, kNone, "BillToRecord"},
-        heads.billTo, heads.numbers, change);
-    convertKeyIndex(names.clientKey, entries, change, progress);
+        heads.billTo, heads.numbers, change, working);
+    convertKeyIndex(names.clientKey, entries, change, progress, working);
     int64_t rates = headerCount(names.clientRate);
-    if (rates > 0) convertRateFile(names.clientRate, change, progress);
+    if (rates > 0) convertRateFile(names.clientRate, change, progress, working);
     int64_t fees = headerCount(names.feeArchive);
     if (fees > 0)
-      convertArchive(names.feeArchive, fees, change, ConversionStep::kFeeArchive, progress);
+      convertArchive(names.feeArchive, fees, change, ConversionStep::kFeeArchive, progress,
+                     working);
     int64_t costs = headerCount(names.costArchive);
     if (costs > 0)
-      convertArchive(names.costArchive, costs, change, ConversionStep::kCostArchive, progress);
+      convertArchive(names.costArchive, costs, change, ConversionStep::kCostArchive, progress,
+                     working);
   } catch (...) {
     RemoveConvertedFiles(files);
     throw;
@@ -343,6 +354,7 @@ void ReplaceConvertedFiles(const std::vector<std::string>& originals) {
     std::string from = converted(path);
     if (!fileExists(from)) continue;  // replaced before a retry
     if (std::rename(from.c_str(), path.c_str()) != 0) throw failureFromErrno(errno, path);
+    rewriteStepDone("replaced " + path);
   }
   for (const std::string& path : originals) SyncDirectoryOf(path);
 }

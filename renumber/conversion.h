@@ -31,6 +31,9 @@ namespace mx::renumber {
 // Progress of the conversion: the step and the count of its counter.
 enum class ConversionStep { kClients, kKeyIndex, kRates, kFeeArchive, kCostArchive };
 using ConversionProgress = std::function<void(ConversionStep, int64_t)>;
+// Called after every block of every pass, also of the passes that show no counter (the chained
+// files), so that the screen can show what the last counter held back (Terminal::refreshIfDue).
+using Working = std::function<void()>;
 
 // The data files the conversion changes (those that exist and hold something to convert), in
 // conversion order.
@@ -42,7 +45,8 @@ double HighestConvertedNumber(const DataFileNames& names, const KeyLengthChange&
 // Writes the converted copy of every file of FilesToConvert; returns their originals' paths.
 std::vector<std::string> WriteConvertedFiles(const DataFileNames& names,
                                              const KeyLengthChange& change,
-                                             const ConversionProgress& progress);
+                                             const ConversionProgress& progress,
+                                             const Working& working);
 // Renames every converted copy over its original and syncs the directories.
 void ReplaceConvertedFiles(const std::vector<std::string>& originals);
 // Deletes converted copies left behind.

@@ -165,11 +165,13 @@ class KeyLengthDialog {
       return false;
     }
     screen_.PrintAt(kMessageAt, "BACKING UP THE DATA FILES..." + std::string(32, ' '));
+    screen_.terminal().flush();  // the copies take a while and print nothing
     run_.trap.run(location::kBackUpFiles, [&] { backup.Create(); });
     screen_.PrintAt(kMessageAt, "BACKUP: " + backup.folder() + std::string(20, ' '));
     std::vector<std::string> originals = run_.trap.run(location::kConvertClients, [&] {
-      return WriteConvertedFiles(run_.names, change_,
-                                 [&](ConversionStep step, int64_t n) { ShowProgress(step, n); });
+      return WriteConvertedFiles(
+          run_.names, change_, [&](ConversionStep step, int64_t n) { ShowProgress(step, n); },
+          [&] { screen_.terminal().refreshIfDue(); });
     });
     run_.trap.run(location::kReplaceFiles, [&] { ReplaceConvertedFiles(originals); });
     RewriteCustomisationFile(*custom);

@@ -27,16 +27,24 @@ for p in "${lean_packages[@]}"; do installed "$p" || lean_missing+=("$p"); done
 [ ${#missing[@]} -eq 0 ] && [ ${#lean_missing[@]} -eq 0 ] && exit 0
 all_missing=("${missing[@]}" "${lean_missing[@]}")
 
-echo "Installing missing Debian packages: ${all_missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   apt_get=(apt-get)
 elif command -v sudo >/dev/null 2>&1; then
   apt_get=(sudo apt-get)
 else
-  echo "These Debian packages are needed but missing: ${all_missing[*]}" >&2
-  echo "Install them as root: apt-get install --no-install-recommends ${all_missing[*]}" >&2
+  # Name the packages and the very commands this script would run, for whoever can run them.
+  commands="apt-get update"
+  [ ${#missing[@]} -eq 0 ] || commands+=" && apt-get install ${missing[*]}"
+  [ ${#lean_missing[@]} -eq 0 ] ||
+    commands+=" && apt-get install --no-install-recommends ${lean_missing[*]}"
+  {
+    echo "$0: these Debian packages are needed but missing: ${all_missing[*]}"
+    echo "This user is not root and sudo is not installed, so they cannot be installed here."
+    echo "Run this script as root, or as root: $commands"
+  } >&2
   exit 1
 fi
+echo "Installing missing Debian packages: ${all_missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${apt_get[@]}" update -qq
 [ ${#missing[@]} -eq 0 ] || "${apt_get[@]}" install -y -qq "${missing[@]}"

@@ -977,13 +977,24 @@ void DirectoryCheck::checkRates() {
   double previous = 0;
   while (reader.next()) {
     const int64_t r = reader.recordNumber();
-    double number = reader.record<data::RateRecord>().clientNumber();
+    data::RateRecord rate = reader.record<data::RateRecord>();
+    double number = rate.clientNumber();
     if (r > 2 && number < previous) {
       problem(rates.name, r, "ClientNumber",
               numberText(number) + " is below " + numberText(previous) + " of record " +
                   text(r - 1) + ": the file is out of client-number order");
     }
     previous = number;
+    // A record without rates is dropped by the reorganisation whatever number it holds; one with
+    // rates must belong to a client on file (a renumbering that missed it leaves the old number).
+    if (data::RateRecordIsEmpty(rate)) continue;
+    if (!(number >= 1 && number <= maxClientNumber_ && number == std::floor(number))) {
+      problem(rates.name, r, "ClientNumber",
+              numberText(number) + " is not a client number of key length " + keyLengthText());
+    } else if (!namesClient(number)) {
+      problem(rates.name, r, "ClientNumber",
+              numberText(number) + " names no client in " + master_.name);
+    }
   }
   summary_.records += rates.records;
 }

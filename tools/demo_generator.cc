@@ -1292,9 +1292,15 @@ class Generator {
       out.put(a);
       for (int l = 0; l < lines[static_cast<size_t>(i)]; ++l) {
         data::ArchiveRecord text = data::ArchiveRecord::blank();
-        std::string line = l == 0 && fees
-                               ? firm_.code(code).lines.front().text + rng.pick(kSubjects)
-                               : std::string(fees ? rng.pick(kFollowUps) : rng.pick(kCostNotes));
+        std::string line;
+        if (l == 0 && fees) {
+          // As in the work in process: a subject only where the code expects one.
+          const DescriptionText& own = firm_.code(code).lines.front();
+          const char* subject = rng.pick(kSubjects);
+          line = own.fillInColumn < 48 ? own.text + subject : own.text;
+        } else {
+          line = fees ? rng.pick(kFollowUps) : rng.pick(kCostNotes);
+        }
         text.setDescriptionLine(line.substr(0, 50));
         out.put(text);
       }

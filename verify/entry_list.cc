@@ -27,8 +27,6 @@ using ListSort = data::RecordNumberSort<ListKey>;
 // Runs of 100 keys, at most 100 runs in one merge (more are merged in stages).
 constexpr size_t kRunLength = 100;
 constexpr size_t kRunsPerMerge = 100;
-// Escape is looked for every this many entries while the list is built.
-constexpr int64_t kPollInterval = 32;
 
 constexpr const char* kExcludedNote = "(TOTALS DO NOT INCLUDE DELETED TRANSACTIONS)";
 
@@ -221,10 +219,9 @@ bool EntryList::BuildSortedList() {
   int64_t wipCount = wip_.recordCount();
   data::SequentialReader reader(verification_, 2, count_ + 1, size_t{64} << 10);
   for (int64_t i = 1; i <= count_; ++i) {
-    if (i % kPollInterval == 1) {
-      out_.PollInterrupt();
-      if (out_.escaped()) return false;
-    }
+    // Cheap at every entry: the terminal decides how often it really asks the keyboard.
+    out_.PollInterrupt();
+    if (out_.escaped()) return false;
     trap_.at(location::kReadVerificationRecord);
     reader.next();  // a record the file no longer holds fails as input past end
     data::VerificationRecord v = reader.record<data::VerificationRecord>();

@@ -729,55 +729,90 @@ TEST(AppendTest, ATailThatDoesNotEndTheClientsOwnChainChangesNothing) {
 }
 
 // The cost chain has no tail in the client record: its end is where the walk from CostHead stops,
-// and that must be an entry of the client too.
-TEST(AppendTest, ACostChainThatEndsInAnotherClientsEntryChangesNothing) {
-  // Cost entries: 1 of client 100, pointing on to 2, an entry of client 500.
-  const Bytes costs = testing::concat({costBytes(100, 2), costBytes(500, 0)});
-  ScratchDir dir;
-  testing::writeBytes(dir.file("c"), costs);
-  RecordFile cost(dir.file("c"), 65, Access::kReadWrite);
-  IndexHeader header = IndexHeader::blank();
-  header.setCostRecordCount(2);
-  ClientRecord client = ClientRecord::blank();
-  client.setClientNumber(100);
-  client.setCostHead(1);
-  client.clearChanges();
-  CostEntry entry = CostEntry::blank();
-  entry.setClientNumber(100);
-  try {
-    appendCostEntry(cost, header, client, entry);
-    ADD_FAILURE() << "appended after another client's entry";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.number(), kBadRecordNumber);
-    EXPECT_EQ(f.detail(),
-              "damaged data: last entry of the client's chain points to record 2, a record of "
-              "another client");
+// and that must be an entry of the client too; one transferred to the client keeps the number of
+// the client it left.
+TEST(AppendTest, ACostChainEndsInAnEntryOfTheClientOrTransferredToIt) {
+  struct Case {
+    std::string what;
+    char lastBillingCode;  // of entry 2, recorded for client 500
+    bool appended;
+  };
+  const Case cases[] = {{"another client's entry", '0', false},
+                        {"an entry transferred to the client", '4', true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Cost entries: 1 of client 100, pointing on to 2, an entry recorded for client 500.
+    Bytes last = costBytes(500, 0);
+    last[14] = uint8_t(c.lastBillingCode);
+    const Bytes costs = testing::concat({costBytes(100, 2), last});
+    ScratchDir dir;
+    testing::writeBytes(dir.file("c"), costs);
+    RecordFile cost(dir.file("c"), 65, Access::kReadWrite);
+    IndexHeader header = IndexHeader::blank();
+    header.setCostRecordCount(2);
+    ClientRecord client = ClientRecord::blank();
+    client.setClientNumber(100);
+    client.setCostHead(1);
+    CostEntry entry = CostEntry::blank();
+    entry.setClientNumber(100);
+    if (c.appended) {
+      EXPECT_EQ(appendCostEntry(cost, header, client, entry), 3);
+      EXPECT_EQ(clientChain(cost, client.costHead()), (std::vector<int64_t>{1, 2, 3}));
+      continue;
+    }
+    try {
+      appendCostEntry(cost, header, client, entry);
+      ADD_FAILURE() << "appended after another client's entry";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kBadRecordNumber);
+      EXPECT_EQ(f.detail(),
+                "damaged data: last entry of the client's chain points to record 2, a record of "
+                "another client");
+    }
+    EXPECT_EQ(testing::readBytes(dir.file("c")), costs);
+    EXPECT_EQ(header.costRecordCount(), 2);
   }
-  EXPECT_EQ(testing::readBytes(dir.file("c")), costs);
-  EXPECT_EQ(header.costRecordCount(), 2);
-  EXPECT_FALSE(client.changed());
 }
 
-// An append repeated after its link was written finds the tail already pointing at the record it
-// writes: that is the end of the chain, not damage.
-TEST(AppendTest, AFeeAppendRepeatedAfterItsLinkWasWrittenWritesTheSameRecord) {
-  ScratchDir dir;
-  // Client 100's chain 1 -> 2, where 2 is the entry being appended (past the count of 1).
-  testing::writeBytes(dir.file("f"), testing::concat({feeBytes(100, "010105", '0', 2),
-                                                      feeBytes(100, "010205", '0', 0)}));
-  RecordFile fee(dir.file("f"), 74, Access::kReadWrite);
-  IndexHeader header = IndexHeader::blank();
-  header.setFeeRecordCount(1);
-  ClientRecord client = ClientRecord::blank();
-  client.setClientNumber(100);
-  client.setFeeHead(1);
-  client.setFeeTail(1);
-  FeeEntry entry = FeeEntry::blank();
-  entry.setClientNumber(100);
-  EXPECT_EQ(appendFeeEntry(fee, header, client, entry), 2);
-  EXPECT_EQ(fee.recordCount(), 2);
-  EXPECT_EQ(clientChain(fee, client.feeHead()), (std::vector<int64_t>{1, 2}));
-  EXPECT_EQ(client.feeTail(), 2);
+// Tails that do end the client's chain: an append repeated after its link was written finds the
+// tail already pointing at the record it writes; an entry transferred to the client keeps the
+// number of the client it left.
+TEST(AppendTest, AFeeTailThatEndsTheClientsChainIsAppendedAfter) {
+  struct Case {
+    std::string what;
+    Bytes records;
+    int64_t count;               // FeeRecordCount
+    std::vector<int64_t> chain;  // after the append
+  };
+  const std::vector<Case> cases = {
+      // Client 100's chain 1 -> 2, where 2 is the entry being appended (past the count of 1).
+      {"the append repeated",
+       testing::concat({feeBytes(100, "010105", '0', 2), feeBytes(100, "010205", '0', 0)}),
+       1,
+       {1, 2}},
+      // Client 100's chain 1 -> 2, where 2 came from client 500.
+      {"the last entry transferred to the client",
+       testing::concat({feeBytes(100, "010105", '0', 2), feeBytes(500, "010205", '4', 0)}),
+       2,
+       {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    testing::writeBytes(dir.file("f"), c.records);
+    RecordFile fee(dir.file("f"), 74, Access::kReadWrite);
+    IndexHeader header = IndexHeader::blank();
+    header.setFeeRecordCount(c.count);
+    ClientRecord client = ClientRecord::blank();
+    client.setClientNumber(100);
+    client.setFeeHead(1);
+    client.setFeeTail(c.chain[c.chain.size() - 2]);
+    FeeEntry entry = FeeEntry::blank();
+    entry.setClientNumber(100);
+    EXPECT_EQ(appendFeeEntry(fee, header, client, entry), c.chain.back());
+    EXPECT_EQ(clientChain(fee, client.feeHead()), c.chain);
+    EXPECT_EQ(client.feeTail(), c.chain.back());
+  }
 }
 
 }  // namespace

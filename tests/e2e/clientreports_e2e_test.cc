@@ -3,49 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "tmux_session.h"
+#include "e2e_support.h"
 
 namespace mx::e2e {
 namespace {
 
-const std::string kBin = MX_BIN_DIR;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(ClientReportsE2e, LedgerReportToAFileThenBackToTheMenu) {
   if (!std::filesystem::exists(kBin + "/mxdemo")) GTEST_SKIP() << "mxdemo is not built";
-  std::string dir = ::testing::TempDir() + "/e2e_clientreports_" + std::to_string(::getpid());
-  std::filesystem::remove_all(dir);
-  ASSERT_EQ(std::system((kBin + "/mxdemo " + dir + " --size small -q").c_str()), 0);
+  DemoFirm firm;
+  ASSERT_TRUE(firm.made());
+  const std::string& dir = firm.dir();
 
   TmuxSession session(kBin + "/mxclprod --settings mirvalex.ini --choice 2", dir);
   ASSERT_TRUE(session.waitFor("< CLIENT LEDGER & BILLING SUMMARY REPORTS >")) << session.screen();
   ASSERT_TRUE(session.waitFor("DISPLAY, PRINT OR SAVE TO A FILE? (D/P/S):")) << session.screen();
-  auto answer = [&](const std::string& text) {
-    if (!text.empty()) session.send(text, true);
-    session.send("Enter");
-  };
-  for (const char* a : {"s", "", "y", "n", "y", "n"}) answer(a);  // a file, form feeds, 80 columns
+  for (const char* a : {"s", "", "y", "n", "y", "n"})
+    session.answer(a);  // a file, form feeds, 80 columns
   ASSERT_TRUE(session.waitFor("REPORT DATE:")) << session.screen();
   // no beginning date, every timekeeper one by one, every client, the ledger report
-  for (const char* a : {"", "n", "", "", "", "", "y", "", "", "", "", "", "l", "n", "n"}) answer(a);
+  for (const char* a : {"", "n", "", "", "", "", "y", "", "", "", "", "", "l", "n", "n"})
+    session.answer(a);
   ASSERT_TRUE(session.waitFor("OK? (Y/N):")) << session.screen();
   EXPECT_NE(session.screen().find("ATTORNEY ORDER? (Y/N): Y"), std::string::npos)
       << session.screen();
-  answer("y");
+  session.answer("y");
   ASSERT_TRUE(session.waitFor("DEPRESS ANY KEY TO CONTINUE", 20000)) << session.screen();
   session.send("Enter");
   ASSERT_TRUE(session.waitFor("PRINT ANOTHER MIRVALEX CLIENT LEDGER REPORT? (Y/N):"))
       << session.screen();
-  answer("n");
+  session.answer("n");
   ASSERT_TRUE(session.waitFor("< MIRVALEX REPORTS AND MAINTENANCE >")) << session.screen();
   session.send("q", true);
   EXPECT_TRUE(session.waitForEnd());
@@ -59,7 +46,6 @@ TEST(ClientReportsE2e, LedgerReportToAFileThenBackToTheMenu) {
   EXPECT_NE(report.find("\r\nTOTAL "), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir + "/qvsort01.dta"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/qvord01.key"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

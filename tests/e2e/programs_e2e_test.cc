@@ -1,22 +1,19 @@
 // Every program built starts on the real terminal from its main(); those whose first question
 // takes Escape go back to the menu program, leaving the terminal to it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
-#include "tmux_session.h"
+#include "e2e_support.h"
 
 namespace mx::e2e {
 namespace {
 
-const std::string kBin = MX_BIN_DIR;
-
 TEST(ProgramsE2e, EachProgramStartsOnTheRealTerminalAndReturnsToTheMenu) {
   if (!std::filesystem::exists(kBin + "/mxdemo")) GTEST_SKIP() << "mxdemo is not built";
-  std::string dir = ::testing::TempDir() + "/e2e_programs_" + std::to_string(::getpid());
-  std::filesystem::remove_all(dir);
-  ASSERT_EQ(std::system((kBin + "/mxdemo " + dir + " --size small -q").c_str()), 0);
+  DemoFirm firm;
+  ASSERT_TRUE(firm.made());
+  const std::string& dir = firm.dir();
   struct Program {
     std::string name;
     int choice;
@@ -45,7 +42,6 @@ TEST(ProgramsE2e, EachProgramStartsOnTheRealTerminalAndReturnsToTheMenu) {
     EXPECT_TRUE(session.waitForEnd()) << p.name;
   }
   EXPECT_GE(started, 2);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,24 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 
+#include "e2e_support.h"
 #include "tests/support/firm.h"
-#include "tests/tools/mxcheck_run.h"
-#include "tmux_session.h"
+#include "tests/support/mxcheck.h"
 
 namespace mx::e2e {
 namespace {
-
-const std::string kBin = MX_BIN_DIR;
-
-std::string rowOf(const std::string& screen, int row) {
-  std::istringstream in(screen);
-  std::string line;
-  for (int r = 1; r <= row && std::getline(in, line); ++r) {
-  }
-  return line;
-}
 
 TEST(StatementWriteOffE2e, AWrappedDescriptionIsStoredLineByLine) {
   if (!std::filesystem::exists(kBin + "/mxwrtoff") || !std::filesystem::exists(kBin + "/mxcheck"))
@@ -41,35 +30,31 @@ TEST(StatementWriteOffE2e, AWrappedDescriptionIsStoredLineByLine) {
   const std::string settings = firm.writeSettingsFile();
 
   TmuxSession session(kBin + "/mxwrtoff --settings " + settings + " --choice 1", firm.dir());
-  auto answer = [&](const std::string& text) {
-    if (!text.empty()) session.send(text, true);
-    session.send("Enter");
-  };
   ASSERT_TRUE(session.waitFor("< WRITE OFF CLIENT >")) << session.screen();
-  answer("1");
+  session.answer("1");
   ASSERT_TRUE(session.waitFor("WRITE OFF ENTIRE BALANCE? (Y/N):")) << session.screen();
-  answer("n");
+  session.answer("n");
   ASSERT_TRUE(session.waitFor("STATEMENT TO WRITE OFF: 0001")) << session.screen();
-  answer("");  // the date
+  session.answer("");  // the date
   ASSERT_TRUE(session.waitFor("F3 - Back up, F4 - Advance")) << session.screen();
   session.send("F4");
   ASSERT_TRUE(session.waitFor("STATEMENT TO WRITE OFF: 0002")) << session.screen();
-  answer("");    // statement 2: its expenses are the only amount
-  answer("25");  // of 40.00
+  session.answer("");    // statement 2: its expenses are the only amount
+  session.answer("25");  // of 40.00
   ASSERT_TRUE(session.waitFor("OK? (Y/N):")) << session.screen();
-  answer("");
+  session.answer("");
   ASSERT_TRUE(session.waitFor("TRANS CODE:")) << session.screen();
-  answer("");  // code 3; the cursor goes to the second line
+  session.answer("");  // code 3; the cursor goes to the second line
   ASSERT_TRUE(session.waitFor("F2 - Embed Tcode, F4 - Skip a line")) << session.screen();
   session.send("THE CLIENT AGREED TO PAY THE REST OF THE BALANCE BY THE END OF JUNE", true);
   ASSERT_TRUE(session.waitFor("BY THE END OF JUNE")) << session.screen();
   std::string screen = session.screen();
   EXPECT_EQ(rowOf(screen, 11).substr(13, 50).find_last_not_of(' '), 47u) << screen;
   EXPECT_EQ(rowOf(screen, 12).substr(13, 18), "BY THE END OF JUNE") << screen;
-  answer("");  // to the fourth line
-  answer("");  // blank: the description ends
+  session.answer("");  // to the fourth line
+  session.answer("");  // blank: the description ends
   ASSERT_TRUE(session.waitFor("OK? (Y/N):")) << session.screen();
-  answer("");
+  session.answer("");
   // Committed: back at the client prompt, the description screen gone.
   for (int tries = 0; tries < 50 && session.screen().find("TRANS CODE:") != std::string::npos;
        ++tries)
@@ -82,7 +67,7 @@ TEST(StatementWriteOffE2e, AWrappedDescriptionIsStoredLineByLine) {
   session.send("Escape");  // not printed
   ASSERT_TRUE(session.waitFor("DO YOU WANT TO DELETE THE VERIFICATION LIST? (Y/N):"))
       << session.screen();
-  answer("n");
+  session.answer("n");
   ASSERT_TRUE(session.waitFor("< MIRVALEX REPORTS AND MAINTENANCE >")) << session.screen();
   session.send("q", true);
   EXPECT_TRUE(session.waitForEnd());

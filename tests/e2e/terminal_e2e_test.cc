@@ -7,13 +7,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "tests/support/scratch_dir.h"
-#include "tmux_session.h"
+#include "e2e_support.h"
 
 namespace mx::e2e {
 namespace {
-
-const std::string kBin = MX_BIN_DIR;
 
 TEST(RealTerminal, KeysArriveAsEditorCodes) {
   TmuxSession session(kBin + "/mxkeys", ::testing::TempDir());

@@ -34,6 +34,10 @@ std::string quote(const std::string& s) {
   return out + "'";
 }
 
+// A terminal user's locale is UTF-8; a fresh machine may set none, and in the C locale curses
+// draws no frame characters. C.UTF-8 comes with every Debian libc.
+const std::string kUtf8Locale = "C.UTF-8";
+
 int nextSessionNumber = 1;  // each session its own tmux server, never a dying one
 
 }  // namespace
@@ -42,9 +46,9 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
                          int rows)
     : socket_("mx-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(nextSessionNumber++)),
       name_("e2e") {
-  tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-       std::to_string(rows) + " -s " + name_ + " -c " + quote(directory) + " " +
-       quote("TERM=tmux-256color exec " + command));
+  tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+       " -s " + name_ + " -c " + quote(directory) + " " +
+       quote("TERM=tmux-256color LC_ALL=" + kUtf8Locale + " exec " + command));
   tmux("set-option -t " + name_ + " remain-on-exit on");
 }
 
@@ -56,6 +60,11 @@ std::string TmuxSession::tmux(const std::string& args) {
 
 void TmuxSession::send(const std::string& keys, bool literal) {
   tmux("send-keys -t " + name_ + (literal ? " -l " : " ") + (literal ? quote(keys) : keys));
+}
+
+void TmuxSession::answer(const std::string& text) {
+  if (!text.empty()) send(text, true);
+  send("Enter");
 }
 
 std::string TmuxSession::screen() { return tmux("capture-pane -p -t " + name_); }
@@ -73,7 +82,8 @@ bool TmuxSession::waitFor(const std::string& text, int timeoutMs) {
 bool TmuxSession::ended() { return paneValue("#{pane_dead}") == "1"; }
 
 bool TmuxSession::waitForEnd() {
-  for (int i = 0; i < 100 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 100 && !ended(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return ended();
 }
 

@@ -9,13 +9,16 @@ namespace mx::e2e {
 
 class TmuxSession {
  public:
-  // Starts `command` (run by the shell in `directory`) with TERM=tmux-256color.
+  // Starts `command` (run by the shell in `directory`) with TERM=tmux-256color in the C.UTF-8
+  // locale, whatever the locale of the tests.
   TmuxSession(const std::string& command, const std::string& directory, int columns = 80,
               int rows = 25);
   ~TmuxSession();
 
   // tmux key names ("F3", "Home", "C-Left", "Escape", "Enter") or literal text with `literal`.
   void send(const std::string& keys, bool literal = false);
+  // Types `text` (when not empty) and Enter, as the answer to a question.
+  void answer(const std::string& text);
   std::string screen();
   // Waits until the screen contains `text` (up to a few seconds); returns whether it did.
   bool waitFor(const std::string& text, int timeoutMs = 5000);

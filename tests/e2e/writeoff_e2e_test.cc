@@ -2,44 +2,23 @@
 // full is written off, the verification list saved to a file and its file deleted, back to the
 // menu; then the consistency checker finds the files clean.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "tests/tools/mxcheck_run.h"
-#include "tmux_session.h"
+#include "e2e_support.h"
+#include "tests/support/mxcheck.h"
 
 namespace mx::e2e {
 namespace {
-
-const std::string kBin = MX_BIN_DIR;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Row `row` (1-based) of a captured screen.
-std::string rowOf(const std::string& screen, int row) {
-  std::istringstream in(screen);
-  std::string line;
-  for (int r = 1; r <= row && std::getline(in, line); ++r) {
-  }
-  return line;
-}
 
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 TEST(WriteOffE2e, AnEntireBalanceWrittenOffLeavesTheFilesConsistent) {
   if (!std::filesystem::exists(kBin + "/mxdemo") || !std::filesystem::exists(kBin + "/mxcheck"))
     GTEST_SKIP() << "mxdemo or mxcheck is not built";
-  std::string dir = ::testing::TempDir() + "/e2e_writeoff_" + std::to_string(::getpid());
-  std::filesystem::remove_all(dir);
-  ASSERT_EQ(std::system((kBin + "/mxdemo " + dir + " --size small -q").c_str()), 0);
+  DemoFirm firm;
+  ASSERT_TRUE(firm.made());
+  const std::string& dir = firm.dir();
   ASSERT_EQ(testing::runMxcheck(dir, "--settings " + dir + "/mirvalex.ini").exitCode, 0);
 
   TmuxSession session(kBin + "/mxwrtoff --settings mirvalex.ini --choice 1", dir);
@@ -59,31 +38,27 @@ TEST(WriteOffE2e, AnEntireBalanceWrittenOffLeavesTheFilesConsistent) {
   ASSERT_TRUE(found) << session.screen();
   std::string client = rowOf(session.screen(), 4);
 
-  auto answer = [&](const std::string& text) {
-    if (!text.empty()) session.send(text, true);
-    session.send("Enter");
-  };
-  answer("");  // Y, the answer offered
+  session.answer("");  // Y, the answer offered
   ASSERT_TRUE(session.waitFor("WRITE OFF DATE:")) << session.screen();
-  answer("");  // today's date
+  session.answer("");  // today's date
   ASSERT_TRUE(session.waitFor("WRITE OFF THE CLIENT? (Y/N):")) << session.screen();
-  answer("y");
+  session.answer("y");
   ASSERT_TRUE(session.waitFor("THE CLIENT HAS BEEN WRITTEN OFF.")) << session.screen();
   ASSERT_TRUE(session.waitFor("BILLING STATUS TO INACTIVE? (Y/N):")) << session.screen();
-  answer("n");
+  session.answer("n");
   ASSERT_TRUE(session.waitFor("DELETE THE CLIENT? (Y/N):")) << session.screen();
-  answer("n");
+  session.answer("n");
   ASSERT_TRUE(session.waitFor("F3 - Back up, F4 - Advance")) << session.screen();
   session.send("Escape");
   ASSERT_TRUE(session.waitFor("END")) << session.screen();
   session.send("Enter");
   ASSERT_TRUE(session.waitFor("There are 1 records in the VERIFICATION FILE.")) << session.screen();
-  for (const char* a : {"s", "", "n", "n", "y"}) answer(a);  // a file without form feeds
+  for (const char* a : {"s", "", "n", "n", "y"}) session.answer(a);  // a file without form feeds
   ASSERT_TRUE(session.waitFor("OK? (Y/N):")) << session.screen();
-  answer("");
+  session.answer("");
   ASSERT_TRUE(session.waitFor("DO YOU WANT TO DELETE THE VERIFICATION LIST? (Y/N):"))
       << session.screen();
-  answer("");  // Y
+  session.answer("");  // Y
   ASSERT_TRUE(session.waitFor("< MIRVALEX REPORTS AND MAINTENANCE >")) << session.screen();
   session.send("q", true);
   EXPECT_TRUE(session.waitForEnd());
@@ -100,7 +75,6 @@ TEST(WriteOffE2e, AnEntireBalanceWrittenOffLeavesTheFilesConsistent) {
 
   testing::MxcheckResult check = testing::runMxcheck(dir, "--settings " + dir + "/mirvalex.ini");
   EXPECT_EQ(check.exitCode, 0) << check.output;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ class ProductivityTest : public ::testing::Test {
     Bytes b = read("REPORT07.TXT");
     return std::string(b.begin(), b.end());
   }
+  // The saved report with its line ends, form feeds and printer codes made readable.
+  std::string readableReport() const {
+    return fixture::readablePrinterText(report(), settings.printerNormalCodes,
+                                        settings.printerCompressedCodes);
+  }
   std::string row(int r) const { return terminal.rowText(r); }
 
   fixture::Firm firm;  // tests set its rows, then write() it

@@ -24,26 +24,13 @@ std::string expectedText(const std::string& name) {
   return out.str();
 }
 
-// Printer-ready text made readable: line ends "\n", form feeds and control strings named.
-std::string readable(std::string text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "\r\n") == 0) {
-      out += '\n';
-      ++i;
-    } else if (text[i] == '\f') {
-      out += "<FF>";
-    } else if (text.compare(i, 2, "\x1b@") == 0) {
-      out += "<NORMAL>";
-      ++i;
-    } else if (text.compare(i, 2, "\x1bM") == 0) {
-      out += "<COMPRESSED>";
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+// The period log after a report of every timekeeper on 04/15/26: the timekeeper flag (offset 57)
+// blanked and the date at byte 70, every other byte as it was.
+Bytes markedForTimekeepers(Bytes log) {
+  log[57] = ' ';
+  const std::string date = "04/15/26";
+  std::copy(date.begin(), date.end(), log.begin() + 70);
+  return log;
 }
 
 class ReportByTimekeeper : public ProductivityTest {
@@ -111,7 +98,7 @@ TEST_F(ReportByTimekeeper, OneMonthIsSeventySixWideWithoutATotalColumn) {
                   kEnter});        // print another: N
   runProgram(1);
   EXPECT_EQ(terminal.keysLeft(), 0u);
-  EXPECT_EQ(readable(report()), expectedText("one_month.txt"));
+  EXPECT_EQ(readableReport(), expectedText("one_month.txt"));
   EXPECT_FALSE(std::filesystem::exists(path("qvprod07.tmp")));
 }
 
@@ -121,7 +108,7 @@ TEST_F(ReportByTimekeeper, TwelveMonthsAreOneHundredSixtyEightWide) {
                   "6", kEnter,     // ending month June (of 2026, after July 2025)
                   kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, "y", kEnter, kEnter});
   runProgram(1);
-  std::string text = readable(report());
+  std::string text = readableReport();
   ASSERT_EQ(text.rfind("<COMPRESSED>DATE: 04/15/26", 0), 0u) << text.substr(0, 100);
   std::vector<std::string> lines = linesOf(text.substr(12));
   EXPECT_EQ(lines[0], placed({{1, "DATE: 04/15/26"},
@@ -184,7 +171,7 @@ TEST_F(ReportByTimekeeper, OneLevelPutsTheLevelNameInTheHeadingAndLeavesTheOther
                   kEnter,  // levels 3 to 3
                   kEnter, kEnter, kEnter, "y", kEnter, kEnter});
   runProgram(1);
-  std::vector<std::string> lines = linesOf(readable(report()));
+  std::vector<std::string> lines = linesOf(readableReport());
   EXPECT_EQ(lines[2], placed({{25, "ATTORNEY LEVEL 3: PARALEGAL"}}));
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  3 CLARK"), lines.end());
   EXPECT_EQ(std::find(lines.begin(), lines.end(), "  1 ADAMS"), lines.end());
@@ -223,11 +210,7 @@ TEST_F(ReportByTimekeeper, FullReportMarksThePeriodLogAndAnEscapedOneDoesNot) {
   terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
                   "y", kEnter, kEnter});
   runProgram(1);
-  Bytes expected = before;
-  expected[57] = ' ';
-  std::string date = "04/15/26";
-  std::copy(date.begin(), date.end(), expected.begin() + 70);
-  EXPECT_EQ(read("qvlog.dta"), expected);
+  EXPECT_EQ(read("qvlog.dta"), markedForTimekeepers(before));
 }
 
 TEST_F(ReportByTimekeeper, BilledReportLeavesTheFlagAndSkipsTheWorkFile) {
@@ -255,7 +238,7 @@ TEST_F(ReportByTimekeeper, ComparisonWithRecommendedHours) {
                   "100", kEnter,  // 100.00 hours a month
                   "y", kEnter, kEnter});
   runProgram(1);
-  std::vector<std::string> lines = linesOf(readable(report()));
+  std::vector<std::string> lines = linesOf(readableReport());
   EXPECT_EQ(lineStarting(lines, "BILLED"), "(no line BILLED)");
   // ADAMS worked 19.00 hours: 19.0 % of 100.00 in March, 2.1 % of the 900.00 of July to March.
   EXPECT_EQ(lineStarting(lines, "", "TOTAL HRS"), placed({{19, "19.0%"}, {32, "2.1%"}}));
@@ -307,7 +290,7 @@ TEST_F(ReportByTimekeeper, WithoutAPeriodLogTodaysMonthIsUsedAndSaidSo) {
   EXPECT_NE(terminal.rowWhenShown("OK? (Y/N):", 24).find("TODAY'S DATE"), std::string::npos);
   EXPECT_NE(terminal.rowWhenShown("OK? (Y/N):", 8).find("ENDING REPORTING MONTH: 04"),
             std::string::npos);
-  std::vector<std::string> lines = linesOf(readable(report()));
+  std::vector<std::string> lines = linesOf(readableReport());
   EXPECT_NE(lines[3].find("APR 26       TOTAL   YTD TOTAL"), std::string::npos) << lines[3];
   EXPECT_FALSE(std::filesystem::exists(path("qvlog.dta")));
 }
@@ -356,11 +339,7 @@ TEST_F(ReportByTimekeeper, APeriodLogCutInsideRecordTwoKeepsItsBytes) {
   terminal.press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
                   "y", kEnter, kEnter});
   runProgram(1);
-  Bytes expected = cut;
-  expected[57] = ' ';
-  std::string date = "04/15/26";
-  std::copy(date.begin(), date.end(), expected.begin() + 70);
-  EXPECT_EQ(read("qvlog.dta"), expected);
+  EXPECT_EQ(read("qvlog.dta"), markedForTimekeepers(cut));
 }
 
 // Damaged copies of the firm: each ends on the error screen naming the file, the record and the

@@ -13,6 +13,8 @@ using fixture::Rate;
 TEST_F(RenumberTest, RateFileIsRebuiltInClientOrder) {
   std::vector<int64_t> numbers;
   for (int64_t i = 1; i <= 400; ++i) numbers.push_back(100 * i);
+  numbers.push_back(150);  // the clients of the rate records past the count
+  numbers.push_back(50);
   clientsNumbered(numbers);
   firm.rates.push_back({.client = 0, .entries = {{"Z", 9}}});  // dropped: no such number
   for (int64_t i = 1; i <= 400; ++i) {

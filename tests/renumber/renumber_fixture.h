@@ -17,8 +17,8 @@
 #include "framework/settings.h"
 #include "renumber/renumber.h"
 #include "tests/support/firm.h"
+#include "tests/support/mxcheck.h"
 #include "tests/support/program_harness.h"
-#include "tests/tools/mxcheck_run.h"
 
 namespace mx::renumber::testing {
 

@@ -54,6 +54,16 @@ std::vector<Bytes> indexRecords(Bytes header, const std::vector<Bytes>& entries,
 
 }  // namespace
 
+Bytes writeOffBytes(const WriteOff& row, int64_t next, int64_t previous) {
+  RecordBuilder r(234, kZero);
+  r.dbl(0, row.client).character(8, row.status).field(9, 6, row.date);
+  r.text(15, "0000").text(19, "MMDDYY");
+  r.character(33, 'W').field(34, 2, row.category).digits(41, 4, row.applyTo);
+  r.dbl(89, row.amount);
+  r.character(209, ' ').dbl(210, next).dbl(218, previous).dbl(226, 0);
+  return r.bytes();
+}
+
 Firm::Firm() {
   settings.terminalNumber = 7;
   settings.menuChoice = 1;
@@ -374,46 +384,44 @@ void Firm::writeLedgerFiles() {
   std::vector<Bytes> records{RecordBuilder(234, fill).count(0, 8, int64_t(ledger.size())).bytes()};
   for (size_t i = 0; i < ledger.size(); ++i) {
     int64_t record = int64_t(i) + 2;
-    RecordBuilder r(234, fill);
-    std::visit(
+    int64_t next = ledgerLinks_.next[size_t(record)];
+    int64_t previous = ledgerLinks_.previous[size_t(record)];
+    records.push_back(std::visit(
         [&](const auto& row) {
           using Row = std::decay_t<decltype(row)>;
           if constexpr (std::is_same_v<Row, WriteOff>) {
-            // The write-off program's own form: zero bytes from 25 to 208.
-            r.text(15, "0000").text(19, "MMDDYY").fill(25, 184, kZero);
-            r.character(33, 'W').field(34, 2, row.category).digits(41, 4, row.applyTo);
-            r.dbl(89, row.amount);
-          } else if constexpr (std::is_same_v<Row, Payment>) {
-            r.digits(15, 4, row.number).dbl(25, 0).character(33, row.kind);
-            if (row.kind == 'C') r.character(34, row.costKind);
-            r.digits(41, 4, row.applyTo).dbl(89, row.amount).dbl(97, row.unapplied);
+            return writeOffBytes(row, next, previous);
           } else {
-            r.digits(15, 4, row.number).dbl(25, 0);
-            r.dbl(33, row.billableHours).dbl(41, row.nonBillableHours);
-            int64_t doubles[] = {row.feesBilled,          row.feesDue,
-                                 row.nonBillableFees,     row.feeWriteUp,
-                                 row.feeWriteDown,        row.expensesBilled,
-                                 row.expensesDue,         row.nonBillableExpenses,
-                                 row.expenseWriteUp,      row.expenseWriteDown,
-                                 row.advancesBilled,      row.advancesDue,
-                                 row.nonBillableAdvances, row.advanceWriteUp,
-                                 row.advanceWriteDown};
-            for (size_t k = 0; k < std::size(doubles); ++k) r.dbl(49 + 8 * k, doubles[k]);
-            int64_t singles[] = {row.feeTaxBilled,  row.feeTaxDue,        row.expenseTaxBilled,
-                                 row.expenseTaxDue, row.advanceTaxBilled, row.advanceTaxDue};
-            for (size_t k = 0; k < std::size(singles); ++k) r.sgl(169 + 4 * k, singles[k]);
-            r.dbl(193, row.financeBilled).dbl(201, row.financeDue);
+            RecordBuilder r(234, fill);
+            if constexpr (std::is_same_v<Row, Payment>) {
+              r.digits(15, 4, row.number).dbl(25, 0).character(33, row.kind);
+              if (row.kind == 'C') r.character(34, row.costKind);
+              r.digits(41, 4, row.applyTo).dbl(89, row.amount).dbl(97, row.unapplied);
+              r.character(209, ' ');
+            } else {
+              r.digits(15, 4, row.number).dbl(25, 0);
+              r.dbl(33, row.billableHours).dbl(41, row.nonBillableHours);
+              int64_t doubles[] = {row.feesBilled,          row.feesDue,
+                                   row.nonBillableFees,     row.feeWriteUp,
+                                   row.feeWriteDown,        row.expensesBilled,
+                                   row.expensesDue,         row.nonBillableExpenses,
+                                   row.expenseWriteUp,      row.expenseWriteDown,
+                                   row.advancesBilled,      row.advancesDue,
+                                   row.nonBillableAdvances, row.advanceWriteUp,
+                                   row.advanceWriteDown};
+              for (size_t k = 0; k < std::size(doubles); ++k) r.dbl(49 + 8 * k, doubles[k]);
+              int64_t singles[] = {row.feeTaxBilled,  row.feeTaxDue,        row.expenseTaxBilled,
+                                   row.expenseTaxDue, row.advanceTaxBilled, row.advanceTaxDue};
+              for (size_t k = 0; k < std::size(singles); ++k) r.sgl(169 + 4 * k, singles[k]);
+              r.dbl(193, row.financeBilled).dbl(201, row.financeDue);
+              r.character(209, row.progress);
+            }
+            r.dbl(0, row.client).character(8, row.status).field(9, 6, row.date);
+            r.dbl(210, next).dbl(218, previous).dbl(226, 0);
+            return r.bytes();
           }
-          r.dbl(0, row.client).character(8, row.status).field(9, 6, row.date);
-          char progress = ' ';
-          if constexpr (std::is_same_v<Row, Statement>) progress = row.progress;
-          r.character(209, progress);
-          r.dbl(210, ledgerLinks_.next[size_t(record)]);
-          r.dbl(218, ledgerLinks_.previous[size_t(record)]);
-          r.dbl(226, 0);
         },
-        ledger[i]);
-    records.push_back(r.bytes());
+        ledger[i]));
   }
   writeFile("qvledger.dta", records);
 

@@ -184,6 +184,10 @@ struct WriteOff {
 
 using LedgerRow = std::variant<Statement, Payment, WriteOff>;
 
+// The 234 bytes of a write-off entry linked to `next` and `previous`: the write-off program's own
+// form, zero bytes from 25 to 208, for the firm's ledger and for the records a test expects.
+Bytes writeOffBytes(const WriteOff& row, int64_t next, int64_t previous);
+
 // qvpymt.dta, 123 bytes; rows go to records 2 onward, chained per client.
 struct Allocation {
   int64_t client = 0;

@@ -2,8 +2,12 @@
 // archives' texts of a firm written at 6.2, 4.0 or 9.3 agree with the key length of its settings.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "framework/settings.h"
 #include "tests/support/firm.h"
 #include "tests/support/mxcheck.h"
+#include "tests/support/scratch_dir.h"
 
 namespace mx::demo {
 namespace {
@@ -46,6 +50,46 @@ TEST(MxcheckOnTheTestFirm, EveryKindOfRowIsCleanAtEveryKeyLength) {
     testing::MxcheckResult check = testing::runMxcheck(firm.dir(), settingsArgument(firm));
     EXPECT_EQ(check.exitCode, 0) << keyLength << "\n" << check.output;
     EXPECT_NE(check.output.find("no problems found in 2"), std::string::npos) << check.output;
+  }
+}
+
+// After a key-length conversion the new length stands in mxcustom.dta, from which the menu takes
+// it; the installation's settings file still holds the old one. The check reads the files at the
+// length the programs run with.
+TEST(MxcheckOnTheTestFirm, TheKeyLengthOfTheCustomisationFileStandsOverTheSettings) {
+  Firm firm;
+  firm.settings.clientKeyLength = 7.3f;
+  stateEveryKindOfRow(firm);
+  firm.write();
+  Settings installation = firm.settings;
+  installation.clientKeyLength = 6.2f;
+  fixture::ScratchDir elsewhere;
+  std::string settingsBesideData = firm.path("firm.ini");
+  std::string settingsElsewhere = elsewhere.file("firm.ini");
+  std::ofstream(settingsBesideData) << formatSettings(installation);
+  std::ofstream(settingsElsewhere) << formatSettings(installation);
+
+  testing::MxcheckResult stale =
+      testing::runMxcheck(firm.dir(), "--settings " + settingsBesideData);
+  EXPECT_EQ(stale.exitCode, 1) << stale.output;
+  EXPECT_NE(stale.output.find("\"       1.000\" names no client"), std::string::npos)
+      << stale.output;
+
+  const std::string custom = "HARTWELL\nMIRVALEX,CLIENT,73,ATTORNEY\n1\n2\n3\n4\n";
+  struct Case {
+    std::string customisationFolder, settings;
+  } cases[] = {{firm.dir(), settingsBesideData},       // the menu started in the data directory
+               {elsewhere.path(), settingsElsewhere},  // the installation folder of the settings
+               {firm.dir(), ""}};
+  for (const Case& c : cases) {
+    std::ofstream(c.customisationFolder + "/mxcustom.dta") << custom;
+    std::string arguments = c.settings.empty() ? "" : "--settings " + c.settings;
+    testing::MxcheckResult check = testing::runMxcheck(firm.dir(), arguments);
+    EXPECT_EQ(check.exitCode, 0) << arguments << "\n" << check.output;
+    EXPECT_NE(check.output.find("mxcheck: key length 7.3 from " + c.customisationFolder),
+              std::string::npos)
+        << check.output;
+    std::filesystem::remove(c.customisationFolder + "/mxcustom.dta");
   }
 }
 

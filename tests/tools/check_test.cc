@@ -132,6 +132,13 @@ void patch(const fs::path& file, size_t recordSize, int64_t record, size_t offse
   f.seekp(static_cast<std::streamoff>((record - 1) * static_cast<int64_t>(recordSize) + offset));
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+// The last rate record that the count of record 1 covers (the demo firm's last one has rates).
+int64_t lastRateRecord(const fs::path& dir) {
+  std::ifstream in(dir / "qvclrate.dta", std::ios::binary);
+  std::string count(8, ' ');
+  in.read(count.data(), 8);
+  return std::stoll(count) + 1;
+}
 Bytes textBytes(const std::string& t) { return Bytes(t.begin(), t.end()); }
 // A count field: the digits right-aligned in `width`, blanks on the left.
 Bytes countBytes(int64_t n, size_t width) {
@@ -401,6 +408,22 @@ const Damage kDamages[] = {
        patch(d / "qvclrate.dta", 176, 3, 0, mbfDouble(1));
        return "qvclrate.dta record 3 ClientNumber: 1 is below";
      }},
+    {"rate record naming no client (a renumbering that missed it)",
+     [](const fs::path& d, const FirmMap& m) {
+       double highest = 0;
+       for (size_t r = 1; r < m.client.size(); ++r)
+         highest = std::max(highest, m.client[r].clientNumber());
+       int64_t last = lastRateRecord(d);
+       patch(d / "qvclrate.dta", 176, last, 0, mbfDouble(highest + 1));
+       return "qvclrate.dta record " + s(last) +
+              " ClientNumber: " + s(static_cast<int64_t>(highest + 1)) + " names no client";
+     }},
+    {"rate record with an impossible client number",
+     [](const fs::path& d, const FirmMap&) {
+       int64_t last = lastRateRecord(d);
+       patch(d / "qvclrate.dta", 176, last, 0, mbfDouble(0));
+       return "qvclrate.dta record " + s(last) + " ClientNumber: 0 is not a client number";
+     }},
     {"hot journal",
      [](const fs::path& d, const FirmMap&) {
        data::testing::writeBytes((d / "qvjrnl01.dta").string(), textBytes("journal"));
@@ -448,6 +471,7 @@ TEST_F(MxcheckDamage, EachDamageIsNamedWithFileRecordAndField) {
 
 TEST_F(MxcheckDamage, SettingsGiveTheKeyLengthAndTheArchiveDirectory) {
   fs::path dir = copyOfFirm("settings");
+  fs::remove(dir / "mxcustom.dta");  // else its key length stands over the settings'
   std::string settings = (dir / "short.ini").string();
   std::ofstream(settings) << "ClientKeyLength = 4.0\n";
   auto check = runMxcheck(dir.string(), "--settings " + settings);

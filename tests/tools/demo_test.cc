@@ -375,6 +375,37 @@ TEST(DemoFirm, SmallFirmHoldsEveryClassOfEntry) {
   fs::remove_all(dir);
 }
 
+// An archived fee's first description line is its code's standard first line, with a subject
+// after it only where the code leaves room for one: the same text the work in process shows.
+TEST(DemoFirm, ArchivedFeesAreDescribedLikeTheirCodes) {
+  std::string dir = testDirectory();
+  Firm f = generate(dir);
+  data::CodeTables tables = data::openCodeTables(f.names);
+  RecordFile archive = open(f.names.feeArchive, 77);
+  data::ArchiveReader reader(archive);
+  int described = 0;
+  while (reader.next()) {
+    if (reader.descriptionLines().empty()) continue;
+    ++described;
+    data::FeeEntry e;
+    data::archiveToEntry(reader.entry(), false, f.decimals, e);
+    auto standard = data::standardDescriptionLines(
+        tables.transactionCode, tables.transactionCodeDescription, e.transactionCode());
+    ASSERT_FALSE(standard.empty()) << "archive record " << reader.recordNumber();
+    std::string line = reader.descriptionLines().front();
+    line.erase(line.find_last_not_of(' ') + 1);
+    const data::StandardLine& own = standard.front();
+    if (own.fillInColumn >= 48) {
+      EXPECT_EQ(line, own.text) << "archive record " << reader.recordNumber();
+    } else {
+      EXPECT_EQ(line.rfind(own.text + " ", 0), 0u)
+          << "archive record " << reader.recordNumber() << ": " << line;
+    }
+  }
+  EXPECT_GT(described, 0);
+  fs::remove_all(dir);
+}
+
 TEST(DemoFirm, OneSeedGivesIdenticalBytes) {
   std::string a = testDirectory("_a"), b = testDirectory("_b"), c = testDirectory("_c");
   generate(a, 42);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -182,19 +183,16 @@ TEST_F(UpdateUnitTest, ACrashAtAnyWriteLeavesTheBeforeOrTheAfterState) {
   }
 }
 
-// An append is a part of its unit, also to a file outside the data directories that the unit was
-// told about (the flat fee verification file in the current directory): a crash at any write and
-// the rollback leave the data files and that file all as before or all as after the unit, and a
-// commit resumed after a failed write appends the bytes once. The safety rule holds for the rest:
-// a rollback not told about the file refuses the journal, a unit not told about it fails before
-// any write.
+// An append is a part of its unit, also to the one file outside the data directories a unit may
+// change, its terminal's flat fee verification file (in another directory, the current one of the
+// program): a crash at any write and the rollback leave the data files and that file all as before
+// or all as after the unit, and a commit resumed after a failed write appends the bytes once. The
+// safety rule holds for the rest: a unit that appends to any other file outside fails before any
+// write.
 TEST_F(UpdateUnitTest, AnAppendIsAPartOfTheUnit) {
   FirmDir current;
   const std::string told = current.file("qvaver07.dta");
   const Bytes oldText{'O', 'L', 'D', '\r', '\n'};
-  const AppendFilesOf appendFiles = [&](const std::string& suffix) {
-    return suffix == "07" ? std::vector<std::string>{told} : std::vector<std::string>{};
-  };
   auto state = [&] {
     auto files = firm.read();
     files["(appended)"] = readBytes(told);
@@ -214,7 +212,7 @@ TEST_F(UpdateUnitTest, AnAppendIsAPartOfTheUnit) {
   int changes = 0;
   {
     auto counting = std::make_shared<FaultyIo>();
-    UpdateUnit unit(firm.journal(), nullptr, counting, {}, {told});
+    UpdateUnit unit(firm.journal(), nullptr, counting);
     logic(unit);
     unit.Commit();
     changes = counting->changes();
@@ -229,11 +227,11 @@ TEST_F(UpdateUnitTest, AnAppendIsAPartOfTheUnit) {
     restore();
     {
       UpdateUnit unit(firm.journal(), nullptr,
-                      std::make_shared<FaultyIo>(FaultyIo::Fault::kTornCrash, k), {}, {told});
+                      std::make_shared<FaultyIo>(FaultyIo::Fault::kTornCrash, k));
       logic(unit);
       EXPECT_THROW(unit.Commit(), SimulatedCrash);
     }
-    RollBackHotJournals(firm.dir(), {}, nullptr, appendFiles);
+    RollBackHotJournals(firm.dir());
     std::filesystem::remove(firm.file("qvjrnl07.new"));
     auto now = state();
     ASSERT_TRUE(now == before || now == after);
@@ -242,7 +240,7 @@ TEST_F(UpdateUnitTest, AnAppendIsAPartOfTheUnit) {
     restore();
     {
       UpdateUnit unit(firm.journal(), nullptr,
-                      std::make_shared<FaultyIo>(FaultyIo::Fault::kMediaError, k), {}, {told});
+                      std::make_shared<FaultyIo>(FaultyIo::Fault::kMediaError, k));
       logic(unit);
       EXPECT_EQ(data::testing::failureOf([&] { unit.Commit(); }), kDiskMediaError);
       unit.Commit();
@@ -256,20 +254,26 @@ TEST_F(UpdateUnitTest, AnAppendIsAPartOfTheUnit) {
   {
     // Cut off at the last sync of a data file: the journal is hot.
     UpdateUnit unit(firm.journal(), nullptr,
-                    std::make_shared<FaultyIo>(FaultyIo::Fault::kCrash, changes - 2), {}, {told});
+                    std::make_shared<FaultyIo>(FaultyIo::Fault::kCrash, changes - 2));
     logic(unit);
     EXPECT_THROW(unit.Commit(), SimulatedCrash);
   }
-  EXPECT_EQ(data::testing::failureOf([&] { RollBackHotJournals(firm.dir()); }), kBadRecordNumber);
   EXPECT_NE(state(), before);
-  EXPECT_EQ(RollBackHotJournals(firm.dir(), {}, nullptr, appendFiles).size(), 1u);
+  EXPECT_EQ(RollBackHotJournals(firm.dir()).size(), 1u);
   EXPECT_EQ(state(), before);
-  {
+  // Another terminal's flat fee verification file, any other file outside, or one by the right
+  // name that is a link to another file.
+  std::filesystem::create_directory(current.file("linked"));
+  std::filesystem::create_symlink(current.file("notes.txt"), current.file("linked/qvaver07.dta"));
+  for (const char* name : {"qvaver08.dta", "notes.txt", "linked/qvaver07.dta"}) {
+    SCOPED_TRACE(name);
     UpdateUnit unit(firm.journal());
-    logic(unit);
+    sampleUnitLogic(firm.dir());
+    unit.Append(current.file(name), "NEW\r\n");
     EXPECT_EQ(data::testing::failureOf([&] { unit.Commit(); }), kPathFileAccessError);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(readBytes(current.file(name)), Bytes{});
   }
-  EXPECT_EQ(state(), before);
 }
 
 class UnitRetryTest : public ShellFixture {
@@ -372,7 +376,9 @@ Bytes handWrittenJournal(const std::string& name) {
 }
 
 // The data file gets its old bytes back and its old size; the same journal cut short or damaged
-// is dropped and the data left alone; one that names a file elsewhere is refused.
+// is dropped and the data left alone; one that names a file elsewhere is refused, but for its
+// terminal's flat fee verification file, by its full path wherever it lies, as the plain file of
+// that name (not through a link), and left out when it is gone.
 TEST_F(UpdateUnitTest, AHotJournalIsRolledBackACutOffOneDroppedAForeignOneRefused) {
   Bytes journal = handWrittenJournal("qvfee.dta");
   Bytes fee = readBytes(firm.file("qvfee.dta"));  // three records, record 2 ends the chain
@@ -381,10 +387,18 @@ TEST_F(UpdateUnitTest, AHotJournalIsRolledBackACutOffOneDroppedAForeignOneRefuse
   damaged.resize(3 * 74 + 40, 0x55);  // and the file grown
   Bytes restored(fee.begin(), fee.begin() + 148);
   FirmDir elsewhere;
-  data::testing::writeBytes(elsewhere.file("qvfee.dta"), damaged);
+  const std::vector<std::string> files = {firm.file("qvfee.dta"), elsewhere.file("qvfee.dta"),
+                                          elsewhere.file("qvaver07.dta"),
+                                          elsewhere.file("qvaver08.dta")};
+  std::filesystem::create_directory(elsewhere.file("linked"));
+  std::filesystem::create_symlink(elsewhere.file("qvfee.dta"),
+                                  elsewhere.file("linked/qvaver07.dta"));
+  std::filesystem::create_directory(elsewhere.file("fifo"));
+  ASSERT_EQ(::mkfifo(elsewhere.file("fifo/qvaver07.dta").c_str(), 0666), 0);
   struct Case {
     const char* name;
     Bytes journal;
+    std::string restores;  // the file given back its old bytes; empty: none
     int failure;
     bool incomplete;
   };
@@ -392,37 +406,45 @@ TEST_F(UpdateUnitTest, AHotJournalIsRolledBackACutOffOneDroppedAForeignOneRefuse
   Bytes flipped = journal;
   flipped[40] ^= 1;
   const Case cases[] = {
-      {"whole", journal, 0, false},
-      {"cut off", cut, 0, true},
-      {"damaged", flipped, 0, true},
-      {"another directory", handWrittenJournal(elsewhere.file("qvfee.dta")), kBadRecordNumber,
-       false},
-      {"a way out", handWrittenJournal("../" + firm.dir().substr(5) + "qvfee.dta"),
+      {"whole", journal, files[0], 0, false},
+      {"cut off", cut, "", 0, true},
+      {"damaged", flipped, "", 0, true},
+      {"another directory", handWrittenJournal(files[1]), "", kBadRecordNumber, false},
+      {"a way out", handWrittenJournal("../" + firm.dir().substr(5) + "qvfee.dta"), "",
        kBadRecordNumber, false},
+      {"its flat fee file elsewhere", handWrittenJournal(files[2]), files[2], 0, false},
+      {"another terminal's", handWrittenJournal(files[3]), "", kBadRecordNumber, false},
+      {"a link by that name", handWrittenJournal(elsewhere.file("linked/qvaver07.dta")), "",
+       kBadRecordNumber, false},
+      {"not a plain file", handWrittenJournal(elsewhere.file("fifo/qvaver07.dta")), "",
+       kBadRecordNumber, false},
+      {"its flat fee file gone", handWrittenJournal(elsewhere.file("gone/qvaver07.dta")), "", 0,
+       false},
+      {"a relative path", handWrittenJournal("./qvaver07.dta"), "", kBadRecordNumber, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    data::testing::writeBytes(firm.file("qvfee.dta"), damaged);
+    for (const std::string& f : files) data::testing::writeBytes(f, damaged);
     data::testing::writeBytes(firm.journal(), c.journal);
     EXPECT_TRUE(isHotJournal(firm.journal()));
     if (c.failure != 0) {
       EXPECT_EQ(data::testing::failureOf([&] { RollBackHotJournals(firm.dir()); }), c.failure);
-      EXPECT_EQ(readBytes(firm.file("qvfee.dta")), damaged);
-      EXPECT_EQ(readBytes(elsewhere.file("qvfee.dta")), damaged);
       EXPECT_TRUE(firm.has("qvjrnl07.dta"));
       std::filesystem::remove(firm.journal());
-      continue;
+    } else {
+      std::vector<JournalRecovery> done = RollBackHotJournals(firm.dir());
+      ASSERT_EQ(done.size(), 1u);
+      EXPECT_EQ(done[0].incomplete, c.incomplete);
+      EXPECT_FALSE(firm.has("qvjrnl07.dta"));
     }
-    std::vector<JournalRecovery> done = RollBackHotJournals(firm.dir());
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].incomplete, c.incomplete);
-    EXPECT_EQ(readBytes(firm.file("qvfee.dta")), c.incomplete ? damaged : restored);
-    EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+    for (const std::string& f : files) {
+      EXPECT_EQ(readBytes(f), f == c.restores ? restored : damaged) << f;
+    }
   }
   // The archive directory, when named, is one of the data directories.
-  data::testing::writeBytes(firm.journal(), handWrittenJournal(elsewhere.file("qvfee.dta")));
+  data::testing::writeBytes(firm.journal(), handWrittenJournal(files[1]));
   EXPECT_EQ(RollBackHotJournals(firm.dir(), {elsewhere.dir()}).size(), 1u);
-  EXPECT_EQ(readBytes(elsewhere.file("qvfee.dta")), restored);
+  EXPECT_EQ(readBytes(files[1]), restored);
 }
 
 TEST_F(UpdateUnitTest, AUnitThatWritesOutsideTheDataDirectoriesFailsBeforeAnyWrite) {

@@ -3,9 +3,13 @@
 // verification lists, and mxcheck clean after every adjustment.
 #include "verify/adjustment.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "tests/updates/faulty_io.h"
@@ -351,6 +355,126 @@ TEST_F(Adjustment, AmountsAndTheirBlockAreWrittenTogetherOrNotAtAll) {
     EXPECT_EQ(firm.read("qvfee.dta"), after);
     EXPECT_EQ(text(blockFile), block);
   }
+  expectConsistent();
+}
+
+// Runs `body` in a process of its own; returns its exit code (-1 when it did not exit).
+template <class Body>
+int inProcess(Body body) {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Terminal 02 adjusts a client from its own current directory and is cut off (a crash at each
+// write of its commit in turn); then terminal 01, from another current directory, starts (the
+// real program) or takes the write-off lock. It rolls back what 02 left, the block appended to
+// 02's flat fee verification file included: a hot journal of one terminal must not lock every
+// other one out until that terminal starts again.
+TEST_F(Adjustment, AnotherTerminalRollsBackACutOffAdjustmentFromAnotherDirectory) {
+  using mx::testing::FaultyIo;
+  using mx::testing::SimulatedCrash;
+  firm.settings.networkSetting = "1";
+  firm.settings.terminalCount = 2;
+  firm.fees = {fee(100, 30000), fee(100, 10000)};
+  firm.write();
+  const std::string here02 = firm.dir() + "/work02", here01 = firm.dir() + "/work01";
+  std::filesystem::create_directory(here02);
+  std::filesystem::create_directory(here01);
+  Settings settings02 = firm.settings, settings01 = firm.settings;
+  settings02.terminalNumber = 2;
+  settings01.terminalNumber = 1;
+  std::ofstream(firm.path("terminal01.ini"), std::ios::binary) << formatSettings(settings01);
+  const std::string blockFile = here02 + "/qvaver02.dta";
+  const std::string journal = firm.path("qvjrnl02.dta");
+
+  // Terminal 02's adjustment of client 1 to 500.00: exit code 0 done, 1 cut off.
+  auto adjust02 = [&](std::shared_ptr<UnitIo> io) {
+    return inProcess([&] {
+      if (::chdir(here02.c_str()) != 0) return 2;
+      RecordingTerminal screen;
+      Shell shell(settings02, firm.path("terminal02.ini"), screen);
+      try {
+        Adjuster adjuster(shell, shell.files().adjustmentVerification, std::move(io));
+        AdjustmentRequest request;
+        request.clientRecord = 1;
+        request.test = {EntryKind::kFees, flatFeeSelects, {}};
+        request.newTotal = [](double, const data::ClientRecord&) { return 50000.0; };
+        adjuster.Adjust(request);
+        adjuster.Close();
+      } catch (const SimulatedCrash&) {
+        return 1;
+      }
+      return 0;
+    });
+  };
+  // Terminal 01 takes the write-off lock and lets it go: 0 when it could.
+  auto lock01 = [&] {
+    return inProcess([&] {
+      if (::chdir(here01.c_str()) != 0) return 2;
+      RecordingTerminal screen;
+      Shell shell(settings01, firm.path("terminal01.ini"), screen);
+      try {
+        data::WriteOffLock lock(shell);
+        int selector = 1;
+        lock.LockFiles(1, selector);
+        lock.UnlockFiles(1, selector);
+      } catch (const Failure&) {
+        return 1;
+      }
+      return 0;
+    });
+  };
+  // Terminal 01 starts MXVERWRT for no function (straight back to the menu), a key ready for
+  // the line about the journal rolled back.
+  auto start01 = [&] {
+    std::ofstream(firm.path("terminal01.keys"), std::ios::binary) << "<ENTER>";
+    std::string program = std::string(MX_BIN_DIR) + "/mxverwrt";
+    std::string settingsPath = firm.path("terminal01.ini"), keys = firm.path("terminal01.keys");
+    return inProcess([&] {
+      if (::chdir(here01.c_str()) != 0) return 126;
+      int out = ::open("start.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::execl(program.c_str(), program.c_str(), "--settings", settingsPath.c_str(), "--choice", "9",
+              "--keys", keys.c_str(), static_cast<char*>(nullptr));
+      return 127;
+    });
+  };
+  auto text = [](const std::string& path) {
+    Bytes b = fixture::readBytes(path);
+    return std::string(b.begin(), b.end());
+  };
+
+  const Bytes before = firm.read("qvfee.dta");
+  ASSERT_EQ(adjust02(nullptr), 0);
+  const Bytes after = firm.read("qvfee.dta");
+  const std::string block = text(blockFile);
+  ASSERT_EQ(slice(after, kFeeSize, 1, kFeeAmount, 8), mbfDouble(37500));
+  ASSERT_FALSE(block.empty());
+
+  int rolledBack[2] = {0, 0};  // by the lock, by the start
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("crash at change " + std::to_string(k));
+    ASSERT_LT(k, 100);
+    fixture::writeBytes(firm.path("qvfee.dta"), before);
+    std::filesystem::remove(blockFile);
+    if (adjust02(std::make_shared<FaultyIo>(FaultyIo::Fault::kCrash, k)) == 0) break;
+    std::filesystem::remove(firm.path("qvjrnl02.new"));
+    bool hot = isHotJournal(journal);
+    bool changed = firm.read("qvfee.dta") != before || !text(blockFile).empty();
+    EXPECT_EQ(k % 2 ? start01() : lock01(), 0) << text(here01 + "/start.out");
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    Bytes amounts = firm.read("qvfee.dta");
+    std::string blocks = text(blockFile);
+    bool isBefore = amounts == before && blocks.empty();
+    EXPECT_TRUE(isBefore || (amounts == after && blocks == block)) << blocks;
+    rolledBack[k % 2] += hot && changed && isBefore;
+  }
+  EXPECT_GT(rolledBack[0], 0);
+  EXPECT_GT(rolledBack[1], 0);
   expectConsistent();
 }
 

@@ -408,6 +408,54 @@ TEST_F(EntryList, MoreEntriesThanOneRunAreMergedInOrder) {
   EXPECT_FALSE(exists("qvsort07.dta"));
 }
 
+// A keyboard that holds Escape at the `at`-th look (0-based) while "...PREPARING LIST..." shows:
+// a key typed during the scan of the verification file.
+class EscapeWhilePreparing : public RecordingTerminal {
+ public:
+  explicit EscapeWhilePreparing(int at) : at_(at) {}
+
+ protected:
+  bool pollKey(Key& key) override {
+    if (screenText().find("...PREPARING LIST...") != std::string::npos && looks_++ == at_) {
+      key = keys::kEscape;
+      return true;
+    }
+    return RecordingTerminal::pollKey(key);
+  }
+
+ private:
+  int at_;
+  int looks_ = 0;
+};
+
+// Escape typed while the list is being prepared is seen at the next entry: a second Escape at the
+// pause leaves before anything of the list is written, any other key goes on with the whole list.
+TEST_F(EntryList, EscapeWhileTheListIsPreparedIsSeenAtTheNextEntry) {
+  for (int i = 0; i < 40; ++i) {
+    firm.fees.push_back(fee(12301, 1, "060226", 100, 1000));
+    firm.feeVerification.push_back({'A', 1000 + i, i + 1});
+  }
+  firm.write();
+  for (bool leave : {true, false}) {
+    SCOPED_TRACE(leave ? "left" : "went on");
+    EscapeWhilePreparing keyboard(2);
+    answer(keyboard, {"S", "", "N", "N", "N", "", "1"});
+    keyboard.press(leave ? keys::kEscape : keys::kEnter);  // at the pause
+    if (!leave) keyboard.press(keys::kEnter);              // DEPRESS ANY KEY TO CONTINUE
+    answer(keyboard, {"N"});                               // the delete question
+    InDirectory here(firm.dir());
+    firm.settings.menuChoice = 1;
+    fixture::RunToMenu(firm.settings, keyboard, verify::run, firm.path("mirvalex.ini"));
+    EXPECT_EQ(keyboard.keysLeft(), 0u) << keyboard.screenText();
+    if (leave) {
+      EXPECT_EQ(report(), "");
+    } else {
+      EXPECT_NE(report().find("TOTAL TRANSACTION COUNT = 40"), std::string::npos);
+    }
+    EXPECT_FALSE(exists("qvsort07.dta"));
+  }
+}
+
 struct QuestionCase {
   const char* name;
   std::string option;  // VerificationListOption

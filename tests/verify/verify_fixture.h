@@ -14,8 +14,8 @@
 #include "framework/shell.h"
 #include "framework/virtual_terminal.h"
 #include "tests/support/firm.h"
+#include "tests/support/mxcheck.h"
 #include "tests/support/program_harness.h"
-#include "tests/tools/mxcheck_run.h"
 #include "verify/verify.h"
 
 namespace mx::verify::testing {

@@ -71,9 +71,9 @@ TEST_F(EntireBalance, EveryRecordWrittenByteForByte) {
   ledger.text(1, 0, count8(9));
   ledger.at(3, 57, mbfDouble(0)).at(3, 173, mbfSingle(0));
   ledger.at(5, 97, mbfDouble(0)).at(7, 210, mbfDouble(8));
-  ledger.append(writeOffEntry(100, "061526", "F ", "0000", 10000, 9, 7));
-  ledger.append(writeOffEntry(100, "061526", "E ", "0000", 3000, 10, 8));
-  ledger.append(writeOffEntry(100, "061526", "FT", "0000", 500, 0, 9));
+  ledger.append(writeOffEntry(100, "061526", "F ", 0, 10000, 9, 7));
+  ledger.append(writeOffEntry(100, "061526", "E ", 0, 3000, 10, 8));
+  ledger.append(writeOffEntry(100, "061526", "FT", 0, 500, 0, 9));
   EXPECT_EQ(firm.read("qvledger.dta"), ledger.bytes);
 
   Image master{masterBefore, kMaster};
@@ -134,7 +134,7 @@ TEST_F(EntireBalance, OnlyExpensesWritableGiveOneEntryAndTheDateTyped) {
   Bytes ledger = firm.read("qvledger.dta");
   ASSERT_EQ(ledger.size(), 3 * kLedger);
   EXPECT_EQ(slice(ledger, kLedger, 3, 0, kLedger),
-            writeOffEntry(100, "061026", "E ", "0000", 4500, 0, 2));
+            writeOffEntry(100, "061026", "E ", 0, 4500, 0, 2));
   EXPECT_EQ(slice(ledger, kLedger, 2, 57, 8), mbfDouble(-1000));  // the negative fees stay
   EXPECT_EQ(slice(ledger, kLedger, 2, 97, 8), mbfDouble(0));
 }

@@ -2,6 +2,7 @@
 // the totals, and the question about deleting the file.
 #include <gtest/gtest.h>
 
+#include "tests/support/report_text.h"
 #include "writeoff_fixture.h"
 
 namespace mx::writeoff::testing {
@@ -37,8 +38,8 @@ class VerificationList : public ::testing::Test {
   VirtualTerminal terminal;
 };
 
-// Expected texts start with a line end after R"( for readability.
-std::string text(const char* raw) { return std::string(raw + 1); }
+using fixture::crlf;
+using fixture::text;
 
 // A new page when the line count plus 2 exceeds 20 lines: before the totals here, not before the
 // fourth entry (18 + 2 lines).
@@ -92,7 +93,7 @@ TEST_F(VerificationList, HundredThirtyTwoColumnsPrinterReadyWithTheTerminalLine)
   // File with form feeds: the 132-column question is asked, its default Y; then delete the file.
   answer(terminal, {"S", "", "Y", "N", "Y", "", "", ""});
   run(firm, terminal);
-  std::string crlf = text(R"(
+  std::string lines = text(R"(
 MIRVALEX CLIENT WRITE OFF VERIFICATION LIST: 06/15/26                                                    PAGE: 1
                                                   TERMINAL #: 07
 
@@ -107,10 +108,7 @@ MIRVALEX CLIENT WRITE OFF VERIFICATION LIST: 06/15/26                           
                      -------      ------                               -----                             -------
 TOTALS:               110.00       30.00                                5.50                              145.50
 )");
-  std::string expected = "\x1b\x0f";
-  for (char c : crlf) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  expected += "\x0c\x12";
-  EXPECT_EQ(report(), expected);
+  EXPECT_EQ(report(), "\x1b\x0f" + crlf(lines) + "\x0c\x12");
   EXPECT_FALSE(std::filesystem::exists(firm.path("qvover07.dta")));  // deleted on "Y"
 }
 

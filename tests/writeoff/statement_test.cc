@@ -74,9 +74,9 @@ TEST_F(StatementPath, TheCommitWritesEveryRecordByteForByte) {
   ledger.text(1, 0, count8(7));
   ledger.at(3, 57, mbfDouble(6667)).at(3, 97, mbfDouble(0)).at(3, 173, mbfSingle(250));
   ledger.at(5, 210, mbfDouble(6));
-  ledger.append(writeOffEntry(100, "061526", "F ", "0001", 3333, 7, 5));
-  ledger.append(writeOffEntry(100, "061526", "E ", "0001", 3000, 8, 6));
-  ledger.append(writeOffEntry(100, "061526", "FT", "0001", 250, 0, 7));
+  ledger.append(writeOffEntry(100, "061526", "F ", 1, 3333, 7, 5));
+  ledger.append(writeOffEntry(100, "061526", "E ", 1, 3000, 8, 6));
+  ledger.append(writeOffEntry(100, "061526", "FT", 1, 250, 0, 7));
   EXPECT_EQ(firm.read("qvledger.dta"), ledger.bytes);
 
   // The description lines, the last first: record 2 "PER PARTNER", record 3 the first line
@@ -137,7 +137,7 @@ TEST_F(StatementPath, ANegativeDueStaysWhenTheRestIsWrittenOffInFull) {
   EXPECT_EQ(slice(ledger, kLedger, 2, 57, 8), mbfDouble(-2000));
   EXPECT_EQ(slice(ledger, kLedger, 2, 97, 8), mbfDouble(0));
   EXPECT_EQ(slice(ledger, kLedger, 3, 0, kLedger),
-            writeOffEntry(100, "061526", "E ", "0004", 3000, 0, 2));
+            writeOffEntry(100, "061526", "E ", 4, 3000, 0, 2));
   expectConsistent(firm);
 }
 

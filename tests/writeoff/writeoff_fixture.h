@@ -101,15 +101,15 @@ struct Image {
   }
 };
 
-// A write-off entry as the ledger layout gives it.
+// A write-off entry as the program writes it, for `statement` (0: the entire balance).
 inline Bytes writeOffEntry(int64_t client, const std::string& date, const std::string& category,
-                           const std::string& statement, int64_t amount, int64_t next,
-                           int64_t previous) {
-  RecordBuilder r(234, 0);
-  r.dbl(0, client).text(8, "P").text(9, date).text(15, "0000").text(19, "MMDDYY").dbl(25, 0);
-  r.text(33, "W").text(34, category).text(41, statement).dbl(89, amount).dbl(97, 0);
-  r.text(209, " ").dbl(210, next).dbl(218, previous).dbl(226, 0);
-  return r.bytes();
+                           int statement, int64_t amount, int64_t next, int64_t previous) {
+  return fixture::writeOffBytes({.client = client,
+                                 .date = date,
+                                 .category = category,
+                                 .applyTo = statement,
+                                 .amount = amount},
+                                next, previous);
 }
 
 // Runs MXWRTOFF with the scripted keys; it must end through the menu return.
