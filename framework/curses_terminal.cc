@@ -1,6 +1,7 @@
 #include "framework/curses_terminal.h"
 
 #include <curses.h>
+#include <poll.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@ constexpr int64_t kRepaintIntervalMs = 50;
 // Asking the keyboard for a waiting key is a system call: a long scan that asks once per record
 // looks at most this often, which is still at once for the user pressing Escape.
 constexpr int64_t kKeyCheckIntervalMs = 25;
+// A wait for a key that fails this often in a row, with the input readable or hung up each time,
+// has no keyboard behind it (the end of a redirected input).
+constexpr int kFailedWaitsOfALostKeyboard = 3;
 
 // The coarse clock costs a few nanoseconds and is exact to a few milliseconds.
 int64_t monotonicMs() {
@@ -44,6 +48,14 @@ void installSignalHandlers() {
 }
 
 // The key code curses gives the key named by a terminfo capability (e.g. kLFT5, Ctrl+Left).
+// The keyboard's file reports the end of its input or a hang-up: a blocking read that returned
+// nothing although the file is readable can only have met the end of the input.
+bool keyboardGone() {
+  pollfd keyboard = {STDIN_FILENO, POLLIN, 0};
+  if (::poll(&keyboard, 1, 0) <= 0) return false;
+  return (keyboard.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 int extraKeyCode(const char* capability) {
   const char* definition = tigetstr(const_cast<char*>(capability));
   if (!definition || definition == reinterpret_cast<char*>(-1)) return 0;
@@ -168,6 +180,7 @@ std::optional<Key> CursesTerminal::readTranslated(int timeoutMs) {
   timeout(timeoutMs);
   wint_t ch = 0;
   int kind = get_wch(&ch);
+  lastReadFailed_ = kind == ERR;
   if (kind == ERR) return std::nullopt;
   if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
     clearok(curscr, TRUE);
@@ -181,8 +194,13 @@ std::optional<Key> CursesTerminal::readTranslated(int timeoutMs) {
 }
 
 Key CursesTerminal::waitForKey() {
+  int failedWaits = 0;
   for (;;) {
     if (std::optional<Key> key = readTranslated(-1)) return *key;
+    failedWaits = lastReadFailed_ && keyboardGone() ? failedWaits + 1 : 0;
+    // No keyboard will ever answer: end as on a hang-up (the terminal given back, the locks
+    // released with the process) instead of waiting in a busy loop.
+    if (failedWaits >= kFailedWaitsOfALostKeyboard) std::raise(SIGHUP);
   }
 }
 

@@ -57,6 +57,15 @@ TEST(RealTerminal, TerminalIsRestoredAfterSignals) {
   }
 }
 
+// A program whose input ends (started with its input redirected from an empty file) ends as on a
+// hang-up, the terminal given back, instead of waiting for a key in a busy loop.
+TEST(RealTerminal, AProgramWithoutKeyboardInputEnds) {
+  TmuxSession session("sh -c '" + kBin + "/mxkeys < /dev/null; echo ENDED $?; sleep 30'",
+                      ::testing::TempDir());
+  EXPECT_TRUE(session.waitFor("ENDED 129")) << session.screen();  // 128 + SIGHUP
+  EXPECT_EQ(session.paneValue("#{alternate_on}"), "0");
+}
+
 TEST(ProgramStart, BadSettingsStopBeforeTheScreenWithExitCode2) {
   fixture::ScratchDir scratch;
   const std::string& dir = scratch.path();
