@@ -63,6 +63,43 @@ int extraKeyCode(const char* capability) {
   return code > 0 ? code : 0;
 }
 
+// Key sequences of the terminals a firm meets (xterm and its kin, the Linux console, PuTTY and
+// rxvt), taken whatever TERM names: a terminal whose keys differ from its TERM entry (PuTTY under
+// TERM=xterm, a console under TERM=linux inside tmux) would otherwise give Escape and stray
+// characters for F3 or End. A sequence the terminal's own entry binds, or that clashes with one,
+// is left as it is.
+struct KnownSequence {
+  const char* text;
+  int code;
+};
+
+// Codes for the keys that have no KEY_ constant, when the terminal's entry names none.
+constexpr int kOwnCtrlLeft = KEY_MAX + 0x1000;
+constexpr int kOwnCtrlRight = KEY_MAX + 0x1001;
+
+void defineKnownSequences(int ctrlLeft, int ctrlRight) {
+  const KnownSequence known[] = {
+      {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},
+      {"\033OS", KEY_F(4)},    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},
+      {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},  {"\033[15~", KEY_F(5)},
+      {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},
+      {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},   {"\033[17~", KEY_F(6)},
+      {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
+      {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+      {"\033[1~", KEY_HOME},   {"\033[7~", KEY_HOME},   {"\033OH", KEY_HOME},
+      {"\033[H", KEY_HOME},    {"\033[4~", KEY_END},    {"\033[8~", KEY_END},
+      {"\033OF", KEY_END},     {"\033[F", KEY_END},     {"\033[2~", KEY_IC},
+      {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
+      {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
+      {"\033[D", KEY_LEFT},    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},
+      {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},    {"\033[1;5D", ctrlLeft},
+      {"\033[5D", ctrlLeft},   {"\033Od", ctrlLeft},    {"\033[1;5C", ctrlRight},
+      {"\033[5C", ctrlRight},  {"\033Oc", ctrlRight},
+  };
+  for (const KnownSequence& k : known)
+    if (key_defined(k.text) == 0) define_key(k.text, k.code);
+}
+
 }  // namespace
 
 CursesTerminal::CursesTerminal() {
@@ -82,6 +119,9 @@ CursesTerminal::CursesTerminal() {
   }
   extraKeys_ = {extraKeyCode("kLFT5"), extraKeyCode("kRIT5"), extraKeyCode("kHOM5"),
                 extraKeyCode("kEND5"), extraKeyCode("kPRV5"), extraKeyCode("kNXT5")};
+  if (!extraKeys_.ctrlLeft) extraKeys_.ctrlLeft = kOwnCtrlLeft;
+  if (!extraKeys_.ctrlRight) extraKeys_.ctrlRight = kOwnCtrlRight;
+  defineKnownSequences(extraKeys_.ctrlLeft, extraKeys_.ctrlRight);
   limitRepaints(kRepaintIntervalMs, monotonicMs);
 }
 
