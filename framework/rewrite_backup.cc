@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -15,7 +16,8 @@
 #include <sstream>
 
 #include "framework/failure.h"
-#include "framework/shell.h"
+#include "framework/screen.h"
+#include "framework/settings.h"
 
 namespace mx {
 
@@ -27,6 +29,10 @@ constexpr const char* kManifest = "MANIFEST";
 constexpr const char* kInProgress = "IN-PROGRESS";
 constexpr const char* kFolderPrefix = "backup-";
 constexpr uint64_t kSpareBytes = uint64_t{1} << 20;
+
+std::string withSeparator(const std::string& directory) {
+  return directory.empty() || directory.back() == '/' ? directory : directory + "/";
+}
 
 std::string directoryOf(const std::string& path) {
   std::string parent = fs::path(path).parent_path().string();
@@ -140,8 +146,10 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes) {
     done += static_cast<size_t>(n);
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) throw failureFromErrno(errno, temporary);
+  rewriteStepDone("written " + temporary);
   if (std::rename(temporary.c_str(), path.c_str()) != 0) throw failureFromErrno(errno, path);
   SyncDirectoryOf(path);
+  rewriteStepDone("renamed over " + path);
 }
 
 RewriteBackup::RewriteBackup(std::string dataDirectory, std::string archiveDirectory,
@@ -211,6 +219,7 @@ void RewriteBackup::Create() {
     for (const std::string& f : files_) {
       std::string copy = copyName(f);
       copySynced(f, folder_ + "/" + copy);
+      rewriteStepDone("copied " + f);
       manifest << copy << '\t' << canonicalDirectory(directoryOf(f)) << '/'
                << fs::path(f).filename().string() << '\n';
     }
@@ -226,12 +235,100 @@ void RewriteBackup::Create() {
 void RewriteBackup::Finish() {
   std::string marker = folder_ + "/" + kInProgress;
   if (std::remove(marker.c_str()) != 0 && errno != ENOENT) throw failureFromErrno(errno, marker);
+  rewriteStepDone("removed " + marker);
   syncPath(folder_, O_RDONLY);
   lock_.release();
 }
 
-std::vector<RestoredRewrite> RestoreInterruptedRewrites(const std::string& dataDirectory,
-                                                        const std::string& archiveDirectory) {
+namespace {
+
+std::function<void(const std::string&)>& stepHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+// Where the copy of a MANIFEST line goes back to (see the header); damaged data when the line
+// is of another form.
+std::string restoreTarget(const ManifestLine& line, const std::string& manifest, int number,
+                          const std::string& dataDirectory, const std::string& archiveDirectory,
+                          const std::vector<std::string>& outsideNames) {
+  auto damaged = [&](const std::string& what) {
+    return corruptData(manifest, "line " + std::to_string(number) + ": " + what);
+  };
+  fs::path original(line.original);
+  std::string name = original.filename().string();
+  if (!original.is_absolute() || name.empty() || name == "." || name == "..")
+    throw damaged(line.original + ": not the absolute path of a file");
+  auto kind = [&](const std::string& prefix) {
+    return line.copy.size() == prefix.size() + name.size() && line.copy.rfind(prefix, 0) == 0 &&
+           line.copy.compare(prefix.size(), std::string::npos, name) == 0;
+  };
+  if (line.copy == name) return dataDirectory + name;
+  if (kind("archive-")) return withSeparator(archiveDirectory) + name;
+  if (kind("current-")) {
+    if (std::find(outsideNames.begin(), outsideNames.end(), name) == outsideNames.end())
+      throw damaged(line.original + ": a file outside the data and archive directories");
+    return line.original;
+  }
+  throw damaged(line.copy + " is not the copy of " + line.original);
+}
+
+// Restores one folder whose rewrite a crash cut off; throws the first failure.
+size_t restoreFolder(const std::string& folder, const std::string& dataDirectory,
+                     const std::string& archiveDirectory,
+                     const std::vector<std::string>& outsideNames) {
+  size_t files = 0;
+  std::string manifest = folder + "/" + kManifest;
+  if (exists(manifest)) {
+    std::vector<ManifestLine> lines = readManifest(manifest);
+    std::vector<std::string> targets;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      targets.push_back(restoreTarget(lines[i], manifest, static_cast<int>(i + 1), dataDirectory,
+                                      archiveDirectory, outsideNames));
+      // Every copy is looked for before any file is written, so that a folder that cannot be
+      // restored is left as it was.
+      if (!exists(folder + "/" + lines[i].copy)) {
+        throw corruptData(manifest, "line " + std::to_string(i + 1) + ": the copy " +
+                                        lines[i].copy + " is missing");
+      }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& target = targets[i];
+      std::string temporary = target + ".restore";
+      copySynced(folder + "/" + lines[i].copy, temporary);
+      if (std::rename(temporary.c_str(), target.c_str()) != 0)
+        throw failureFromErrno(errno, target);
+      // What the rewrite left of a new file beside it (a converted copy, or the temporary of
+      // WriteFileAtomically) goes too.
+      for (const char* suffix : {kRewriteSuffix, ".new"}) {
+        std::string leftover = target + suffix;
+        if (std::remove(leftover.c_str()) != 0 && errno != ENOENT)
+          throw failureFromErrno(errno, leftover);
+      }
+      SyncDirectoryOf(target);
+      rewriteStepDone("restored " + target);
+      ++files;
+    }
+  }
+  std::string marker = folder + "/" + kInProgress;
+  if (std::remove(marker.c_str()) != 0) throw failureFromErrno(errno, marker);
+  syncPath(folder, O_RDONLY);
+  return files;
+}
+
+}  // namespace
+
+void setRewriteStepHook(std::function<void(const std::string&)> hook) {
+  stepHook() = std::move(hook);
+}
+
+void rewriteStepDone(const std::string& step) {
+  if (stepHook()) stepHook()(step);
+}
+
+std::vector<RestoredRewrite> RestoreInterruptedRewrites(
+    const std::string& dataDirectory, const std::string& archiveDirectory,
+    const std::vector<std::string>& outsideNames) {
   std::vector<RestoredRewrite> restored;
   std::string data = dataDirectory.empty() ? "." : dataDirectory;
   std::vector<std::string> folders;
@@ -243,62 +340,91 @@ std::vector<RestoredRewrite> RestoreInterruptedRewrites(const std::string& dataD
     ::closedir(dir);
   }
   std::sort(folders.begin(), folders.end());
-  std::vector<std::string> allowed = {canonicalDirectory(dataDirectory),
-                                      canonicalDirectory(archiveDirectory), canonicalDirectory("")};
   for (const std::string& name : folders) {
     std::string folder = dataDirectory + name;
     std::string marker = folder + "/" + kInProgress;
     if (!exists(marker)) continue;
-    ExclusiveFileLock lock;
-    if (!lock.acquire(marker, false)) continue;  // a rewrite under way
-    RestoredRewrite done{name, 0};
-    std::string manifest = folder + "/" + kManifest;
-    if (exists(manifest)) {
-      std::vector<ManifestLine> lines = readManifest(manifest);
-      for (const ManifestLine& line : lines) {
-        std::string dir = canonicalDirectory(directoryOf(line.original));
-        if (std::find(allowed.begin(), allowed.end(), dir) == allowed.end()) {
-          throw corruptData(manifest, line.original +
-                                          ": outside the data, archive and current "
-                                          "directories");
-        }
-      }
-      for (const ManifestLine& line : lines) {
-        std::string temporary = line.original + ".restore";
-        copySynced(folder + "/" + line.copy, temporary);
-        if (std::rename(temporary.c_str(), line.original.c_str()) != 0)
-          throw failureFromErrno(errno, line.original);
-        std::string leftover = line.original + kRewriteSuffix;
-        if (std::remove(leftover.c_str()) != 0 && errno != ENOENT)
-          throw failureFromErrno(errno, leftover);
-        SyncDirectoryOf(line.original);
-        ++done.files;
-      }
+    RestoredRewrite done;
+    done.folder = name;
+    try {
+      ExclusiveFileLock lock;
+      if (!lock.acquire(marker, false)) continue;  // a rewrite under way
+      done.files = restoreFolder(folder, dataDirectory, archiveDirectory, outsideNames);
+    } catch (const std::exception& e) {
+      done.failure = e.what();
+      restored.push_back(done);
+      break;  // a later rewrite started from the files this one left: it waits
     }
-    if (std::remove(marker.c_str()) != 0) throw failureFromErrno(errno, marker);
-    syncPath(folder, O_RDONLY);
     restored.push_back(done);
   }
   return restored;
 }
 
-std::string restoredRewriteMessage(const RestoredRewrite& restored) {
-  if (restored.files == 0) return "...UNFINISHED KEY-LENGTH CHANGE: NO FILE HAD BEEN CHANGED...";
-  return "...UNFINISHED KEY-LENGTH CHANGE: FILES RESTORED FROM " + restored.folder + "...";
+namespace {
+
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 
-void RestoreRewritesAtStartUp(Shell& shell) {
-  const Settings& settings = shell.settings();
-  std::vector<RestoredRewrite> done =
-      RestoreInterruptedRewrites(settings.dataDirectory, settings.archiveDirectory);
-  if (done.empty()) return;
-  Screen& screen = shell.screen();
-  screen.ClearScreen();
-  int row = 10;
+// `text` in lines of at most 80 columns, broken at blanks (a longer word is cut).
+void appendWrapped(std::vector<std::string>& lines, const std::string& text) {
+  constexpr size_t kWidth = 80;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = std::min(at + kWidth, text.size());
+    if (end < text.size()) {
+      size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > at) end = blank;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> restoredRewriteMessage(const RestoredRewrite& restored,
+                                                const std::string& dataDirectory) {
+  if (restored.restored()) {
+    if (restored.files == 0)
+      return {"...UNFINISHED KEY-LENGTH CHANGE: NO FILE HAD BEEN CHANGED..."};
+    return {"...UNFINISHED KEY-LENGTH CHANGE: FILES RESTORED FROM " + restored.folder + "..."};
+  }
+  std::vector<std::string> lines = {"...UNFINISHED KEY-LENGTH CHANGE: " + restored.folder +
+                                    " CANNOT BE RESTORED..."};
+  appendWrapped(lines, restored.failure);
+  lines.push_back("");
+  appendWrapped(lines, std::string("THE DATA FILES MAY BE PARTLY CONVERTED, AND NO PROGRAM WILL "
+                                   "RUN UNTIL THEY ARE BACK: COPY EACH DATA FILE, ARCHIVE FILE "
+                                   "AND ") +
+                           upperCase(kCustomisationFileName) +
+                           " THAT THE FOLDER'S MANIFEST LISTS OVER THE ORIGINAL NAMED BESIDE IT, "
+                           "THEN DELETE THE FOLDER'S IN-PROGRESS FILE. THE FOLDER:");
+  appendWrapped(lines, canonicalDirectory(dataDirectory) + "/" + restored.folder);
+  return lines;
+}
+
+StartUpRestore RestoreRewritesAtStartUp(Screen& screen, const Settings& settings) {
+  std::vector<RestoredRewrite> done = RestoreInterruptedRewrites(
+      settings.dataDirectory, settings.archiveDirectory, {kCustomisationFileName});
+  if (done.empty()) return StartUpRestore::kNothing;
+  std::vector<std::string> lines;
   for (const RestoredRewrite& restored : done) {
-    screen.PrintValueAt(row++ * 100, restoredRewriteMessage(restored));
+    for (std::string& line : restoredRewriteMessage(restored, settings.dataDirectory))
+      lines.push_back(std::move(line));
+  }
+  // From row 10, or higher when the lines need it; row 22 holds the prompt for the key.
+  int row = std::max(2, std::min(10, 22 - static_cast<int>(lines.size())));
+  screen.ClearScreen();
+  for (const std::string& line : lines) {
+    if (row > 21) break;
+    if (!line.empty()) screen.PrintValueAt(row * 100, line);
+    ++row;
   }
   screen.PauseForKey(true);
+  return done.back().restored() ? StartUpRestore::kRestored : StartUpRestore::kCannotRestore;
 }
 
 }  // namespace mx

@@ -2,22 +2,26 @@
 // is too large for an update unit: before it changes anything, every file it will change is
 // copied into a dated backup folder inside DataDirectory, "backup-YYYYMMDD-HHMMSS/". The folder
 // holds
-//   the copies, each under its own file name (files of other directories: "archive-" + name or
-//     "current-" + name, for the archive directory and the current directory);
-//   MANIFEST, one line per copy: the copy's name, a tab, the original's path; written last (as
-//     MANIFEST.new, synced, renamed): from then on the folder can restore every file;
+//   the copies, each under its own file name (files of other directories: "archive-" + name for
+//     the archive directory, "current-" + name for the customisation file of the current
+//     directory, the only file a rewrite changes elsewhere);
+//   MANIFEST, one line per copy: the copy's name, a tab, the original's absolute path; written
+//     last (as MANIFEST.new, synced, renamed): from then on the folder can restore every file;
 //   IN-PROGRESS, present from the start until the rewrite has finished, and locked (fcntl) by the
 //     process doing the rewrite for as long as it runs.
 // The rewrite writes each new file beside its original as name + ".cnv" and renames it over the
 // original. A folder whose IN-PROGRESS file exists and is not locked by a living process belongs
-// to a rewrite cut off by a crash: every program restores its files at start-up
-// (RestoreInterruptedRewrites), deletes the ".cnv" files, and removes IN-PROGRESS; the folder then
-// stays as an ordinary backup. Without MANIFEST nothing had been changed yet: only IN-PROGRESS is
-// removed.
+// to a rewrite cut off by a crash: the menu and every program restore its files at start-up
+// (RestoreInterruptedRewrites), before anything reads them, delete the ".cnv" (and ".new")
+// files, and remove IN-PROGRESS; the folder then stays as an ordinary backup. Without MANIFEST
+// nothing had been changed yet: only IN-PROGRESS is removed. The removal of IN-PROGRESS is the
+// rewrite's commit: whatever a crash interrupts before it (the last step before it rewrites the
+// customisation file) is undone, files and key length together.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,21 +71,41 @@ class RewriteBackup {
 };
 
 struct RestoredRewrite {
-  std::string folder;  // the backup folder's name
-  size_t files = 0;    // files restored (0: cut off before any change, nothing to restore)
+  std::string folder;   // the backup folder's name
+  size_t files = 0;     // files restored (0: cut off before any change, nothing to restore)
+  std::string failure;  // why the folder could not be restored; empty when it was
+  bool restored() const { return failure.empty(); }
 };
-// Restores the rewrites that a crash cut off, as above. Only files of `dataDirectory`,
-// `archiveDirectory` and the current directory are restored; a manifest naming another path fails
-// as damaged data and the folder is left as it is.
-std::vector<RestoredRewrite> RestoreInterruptedRewrites(const std::string& dataDirectory,
-                                                        const std::string& archiveDirectory);
-// The screen line that tells of a rewrite restored.
-std::string restoredRewriteMessage(const RestoredRewrite& restored);
+// Restores the rewrites that a crash cut off, oldest first, as above; from any current directory.
+// A copy goes back to the data directory (a plain name), to `archiveDirectory` ("archive-"), or to
+// the absolute path that MANIFEST gives for a "current-" copy, whose name must be one of
+// `outsideNames`; a MANIFEST line of another form is damaged data. A folder that cannot be
+// restored (damaged MANIFEST, a copy missing, a file that cannot be written) ends the list with
+// its failure, and keeps IN-PROGRESS, so that every start tries again; later folders wait.
+std::vector<RestoredRewrite> RestoreInterruptedRewrites(
+    const std::string& dataDirectory, const std::string& archiveDirectory,
+    const std::vector<std::string>& outsideNames);
+// The screen lines that tell of a rewrite restored, or that could not be restored.
+std::vector<std::string> restoredRewriteMessage(const RestoredRewrite& restored,
+                                                const std::string& dataDirectory);
 
-class Shell;
-// At program start-up: restores the rewrites a crash cut off, saying so on the screen and waiting
-// for a key.
-void RestoreRewritesAtStartUp(Shell& shell);
+class Screen;
+struct Settings;
+enum class StartUpRestore {
+  kNothing,        // no rewrite was cut off
+  kRestored,       // files were restored (or a rewrite cut off before any change was cleared)
+  kCannotRestore,  // a rewrite could not be restored: no program may run on its files
+};
+// At the start-up of the menu and of every program, before anything reads the data files or the
+// customisation file: restores the rewrites a crash cut off, saying on the screen what happened
+// and waiting for a key.
+StartUpRestore RestoreRewritesAtStartUp(Screen& screen, const Settings& settings);
+
+// Tests end the process at a chosen step of a rewrite or of its restore: `hook` is called after
+// each step that changes a file (a copy made, a file replaced or written, IN-PROGRESS removed, a
+// file restored) with the step's name. No hook in the programs.
+void setRewriteStepHook(std::function<void(const std::string& step)> hook);
+void rewriteStepDone(const std::string& step);
 
 // Writes `bytes` to `path` + ".new", syncs it and renames it over `path`.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);

@@ -439,7 +439,7 @@ DataFileNames buildDataFileNames(const Settings& settings, const std::string& nn
   f.periodLog = d + "qvlog.dta";
   f.clientRate = d + "qvclrate.dta";
   f.clientRateNew = d + "qvclrate.new";
-  f.customisation = "mxcustom.dta";
+  f.customisation = kCustomisationFileName;
   f.sortWork = d + "qvsort" + nn + ".dta";
   f.orderKey = d + "qvord" + nn + ".key";
   f.writeOffVerification = d + "qvover" + nn + ".dta";

@@ -111,6 +111,10 @@ struct ShellConstants {
 };
 ShellConstants buildShellConstants(const Settings& settings);
 
+// The menu program's customisation file (it gives the client key length), in the current
+// directory.
+inline constexpr const char* kCustomisationFileName = "mxcustom.dta";
+
 // Every data-file name of the suite with its directory prefix, built once at start-up.
 struct DataFileNames {
   std::string clientKey, clientMaster, nameKey;

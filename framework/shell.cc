@@ -62,8 +62,12 @@ void StartProgram(Shell& shell, const ProgramBody& program) {
     // An update that a crash cut off is undone before anything reads the files.
     trap.run(framework_location::kRollBackJournals, [&] { RollBackJournalsAtStartUp(shell); });
     // So is a whole-file rewrite (a key-length change): its files come back from its backup.
-    trap.run(framework_location::kRestoreRewrites, [&] { RestoreRewritesAtStartUp(shell); });
-    program(shell);
+    // The program's settings then hold the key length the menu read before the restore (or it
+    // cannot run at all): back to the menu, which reads the customisation file again.
+    StartUpRestore restore = trap.run(framework_location::kRestoreRewrites, [&] {
+      return RestoreRewritesAtStartUp(shell.screen(), shell.settings());
+    });
+    if (restore == StartUpRestore::kNothing) program(shell);
   } catch (const Failure& failure) {
     // Raised outside a guarded step: nothing to repeat, so even a device condition ends here.
     trap.Fatal(failure, trap.currentLocation());

@@ -57,25 +57,36 @@ int main(int argc, char** argv) {
 
   mx::LoadedSettings block;
   try {
-    block = mx::menu::buildSettingsBlock(settingsPath, mx::systemDateMMDDYY(), "mxcustom.dta");
+    block = mx::loadSettings(settingsPath, mx::systemDateMMDDYY());
   } catch (const mx::SettingsError& e) {
     std::cerr << "mxsub: " << e.what() << "\n";
     return 2;
   }
   for (const std::string& warning : block.warnings) std::cerr << "mxsub: " << warning << "\n";
 
-  std::vector<mx::menu::MenuFunction> functions = mx::menu::menuFunctions(block.settings);
-  std::vector<bool> available;
-  for (const auto& f : functions)
-    available.push_back(mx::siblingExecutable(f.program) != f.program);
-
+  std::vector<mx::menu::MenuFunction> functions;
   std::optional<size_t> chosen;
+  bool restored = true;
   {
     mx::CursesTerminal terminal;
     mx::Screen screen(terminal, block.settings);
-    chosen = mx::menu::runMenu(screen, block.settings, functions, available);
+    restored = mx::menu::completeSettingsBlock(screen, block.settings, mx::kCustomisationFileName);
+    if (restored) {
+      functions = mx::menu::menuFunctions(block.settings);
+      std::vector<bool> available;
+      for (const auto& f : functions)
+        available.push_back(mx::siblingExecutable(f.program) != f.program);
+      chosen = mx::menu::runMenu(screen, block.settings, functions, available);
+    }
     screen.ClearScreen();
     terminal.flush();
+  }
+  if (!restored) {
+    std::cerr << "mxsub: an unfinished key-length change could not be restored; see its backup "
+                 "folder in "
+              << (block.settings.dataDirectory.empty() ? "." : block.settings.dataDirectory)
+              << "\n";
+    return 1;
   }
   if (!chosen) return 0;
 

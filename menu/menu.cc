@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "datafiles/customisation.h"
+#include "framework/rewrite_backup.h"
 
 namespace mx::menu {
 
@@ -34,12 +35,12 @@ std::vector<MenuFunction> menuFunctions(const Settings& s) {
   };
 }
 
-LoadedSettings buildSettingsBlock(const std::string& installationSettings, const std::string& today,
-                                  const std::string& customisationPath) {
-  LoadedSettings loaded = loadSettings(installationSettings, today);
+bool completeSettingsBlock(Screen& screen, Settings& settings,
+                           const std::string& customisationPath) {
+  if (RestoreRewritesAtStartUp(screen, settings) == StartUpRestore::kCannotRestore) return false;
   if (std::optional<float> length = data::customisationKeyLength(customisationPath))
-    loaded.settings.clientKeyLength = *length;
-  return loaded;
+    settings.clientKeyLength = *length;
+  return true;
 }
 
 std::optional<size_t> runMenu(Screen& screen, const Settings& settings,

@@ -20,11 +20,14 @@ struct MenuFunction {
 // Every function of the suite, in menu order; titles use the nouns of the settings.
 std::vector<MenuFunction> menuFunctions(const Settings& settings);
 
-// The settings block for a program run: the installation's settings, TodayDate from the clock
-// when the file has none, ClientKeyLength from mxcustom.dta when that file holds one (the key
-// length the renumbering program wrote there, datafiles/customisation.h).
-LoadedSettings buildSettingsBlock(const std::string& installationSettings, const std::string& today,
-                                  const std::string& customisationPath);
+// Makes the installation's settings (loadSettings: TodayDate from the clock when the file has
+// none) the settings block for a program run: first restores the key-length changes that a crash
+// cut off (framework/rewrite_backup.h), saying so on `screen`, so that the key length read next
+// agrees with the data files; then takes ClientKeyLength from mxcustom.dta when that file holds
+// one (the key length the renumbering program wrote there, datafiles/customisation.h). False when
+// a change could not be restored (the screen said what to do): no program may run then.
+bool completeSettingsBlock(Screen& screen, Settings& settings,
+                           const std::string& customisationPath);
 
 // The menu screen: returns the chosen function's index, or nothing when the user leaves (Escape
 // or Q). `available` says which programs are built.

@@ -354,6 +354,7 @@ void ReplaceConvertedFiles(const std::vector<std::string>& originals) {
     std::string from = converted(path);
     if (!fileExists(from)) continue;  // replaced before a retry
     if (std::rename(from.c_str(), path.c_str()) != 0) throw failureFromErrno(errno, path);
+    rewriteStepDone("replaced " + path);
   }
   for (const std::string& path : originals) SyncDirectoryOf(path);
 }

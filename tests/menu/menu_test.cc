@@ -25,11 +25,52 @@ class MenuFiles : public ::testing::Test {
 
 TEST_F(MenuFiles, BlockTakesKeyLengthFromCustomisationAndTodayFromClock) {
   std::string ini = file("firm.ini", "ClientKeyLength = 6.2\nFirmName = TEST\n");
-  LoadedSettings block = buildSettingsBlock(ini, "122226", file("mxcustom.dta", "1\n0,0,93\n"));
-  EXPECT_FLOAT_EQ(block.settings.clientKeyLength, 9.3f);
-  EXPECT_EQ(block.settings.todayDate, "122226");
-  block = buildSettingsBlock(ini, "122226", dir_ + "/none.dta");
+  VirtualTerminal terminal;
+  for (auto [custom, length] : {std::pair{"1\n0,0,93\n", 9.3f}, std::pair{"", 6.2f}}) {
+    LoadedSettings block = loadSettings(ini, "122226");
+    Screen screen(terminal, block.settings);
+    std::string path = *custom ? file("mxcustom.dta", custom) : dir_ + "/none.dta";
+    ASSERT_TRUE(completeSettingsBlock(screen, block.settings, path));
+    EXPECT_FLOAT_EQ(block.settings.clientKeyLength, length);
+    EXPECT_EQ(block.settings.todayDate, "122226");
+  }
+}
+
+// A key-length change cut off after mxcustom.dta got the new length (7.3) and before its backup
+// folder was finished: the menu restores the folder before it reads the key length, so that the
+// block's key length is the old one, as the restored files are. The folder is written as the
+// conversion leaves it: the copies, MANIFEST (copy, tab, absolute original) and IN-PROGRESS.
+TEST_F(MenuFiles, RestoresACutOffKeyLengthChangeBeforeReadingTheKeyLength) {
+  std::string ini = file("firm.ini", "ClientKeyLength = 6.2\nDataDirectory = " + dir_ + "\n");
+  std::string custom = file("mxcustom.dta", "1\n0,0,73\n");
+  file("qvclient.dta", "CONVERTED");
+  std::filesystem::create_directories(dir_ + "/backup-20260105-101500");
+  file("backup-20260105-101500/mxcustom.dta", "1\n0,0,62\n");
+  file("backup-20260105-101500/qvclient.dta", "OLD");
+  file("backup-20260105-101500/MANIFEST",
+       "qvclient.dta\t" + dir_ + "/qvclient.dta\nmxcustom.dta\t" + custom + "\n");
+  file("backup-20260105-101500/IN-PROGRESS", "");
+
+  LoadedSettings block = loadSettings(ini, "122226");
+  VirtualTerminal terminal;
+  terminal.press(keys::kEnter);
+  Screen screen(terminal, block.settings);
+  ASSERT_TRUE(completeSettingsBlock(screen, block.settings, custom));
+  EXPECT_NE(terminal.rowText(10).find(
+                "...UNFINISHED KEY-LENGTH CHANGE: FILES RESTORED FROM backup-20260105-101500..."),
+            std::string::npos);
   EXPECT_FLOAT_EQ(block.settings.clientKeyLength, 6.2f);
+  std::ifstream restored(dir_ + "/qvclient.dta");
+  std::string text;
+  restored >> text;
+  EXPECT_EQ(text, "OLD");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/backup-20260105-101500/IN-PROGRESS"));
+
+  // A folder that cannot be restored: no block, no program.
+  file("backup-20260105-101500/IN-PROGRESS", "");
+  std::filesystem::remove(dir_ + "/backup-20260105-101500/qvclient.dta");
+  terminal.press(keys::kEnter);
+  EXPECT_FALSE(completeSettingsBlock(screen, block.settings, custom));
 }
 
 // The menu and a program alike stop on a settings file they cannot use, before the screen is

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "framework/rewrite_backup.h"
+#include "menu/menu.h"
 #include "renumber/conversion.h"
 #include "renumber/key_length_rules.h"
 #include "tests/renumber/renumber_fixture.h"
@@ -221,6 +224,98 @@ TEST_F(KeyLengthTest, RefusedKeyLengths) {
   EXPECT_TRUE(backupFolders().empty());
 }
 
+// Every file the conversion changes (mxcustom.dta included), by name.
+std::map<std::string, Bytes> convertedFiles(const fixture::Firm& firm) {
+  std::map<std::string, Bytes> files;
+  for (const auto& e : std::filesystem::directory_iterator(firm.dir())) {
+    std::string name = e.path().filename().string();
+    if (e.is_regular_file() && name.find("LOCK") == std::string::npos)
+      files[name] = firm.read(name);
+  }
+  return files;
+}
+
+// A crash after any step of the conversion that changes a file (each copy of the backup, its
+// MANIFEST, each file replaced, mxcustom.dta written, the backup finished), and then a crash at
+// any step of the restore that the next start of the menu makes: at the menu's next start the
+// files and the key length it reads agree, all as before with 6.2 or all as after with 7.3.
+TEST_F(KeyLengthTest, ACrashAtAnyStepLeavesTheFilesAndTheKeyLengthAgreeing) {
+  firmOf(3);
+  const std::map<std::string, Bytes> before = convertedFiles(firm);
+  auto startAgain = [&] {
+    for (const std::string& folder : backupFolders())
+      std::filesystem::remove_all(firm.path(folder));
+    for (const auto& [name, bytes] : convertedFiles(firm))
+      if (!before.count(name)) std::filesystem::remove(firm.path(name));
+    for (const auto& [name, bytes] : before) fixture::writeBytes(firm.path(name), bytes);
+  };
+  // Runs `work` in a child process that ends at its k-th step (k = 0: never); false when the
+  // work ended before.
+  auto crashAt = [](int k, const std::function<void()>& work) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      int steps = 0;
+      setRewriteStepHook([&](const std::string&) {
+        if (++steps == k) ::_exit(0);
+      });
+      try {
+        work();
+      } catch (...) {
+      }
+      ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  auto runConversion = [&] {
+    freshTerminal();
+    convert("7.3", "B");
+  };
+  // The menu's start: the restore, then the key length it hands to the programs.
+  auto menuStart = [&] {
+    Settings settings = firm.settings;
+    VirtualTerminal screenTerminal;
+    screenTerminal.press(keys::kEnter);
+    Screen screen(screenTerminal, settings);
+    EXPECT_TRUE(menu::completeSettingsBlock(screen, settings, "mxcustom.dta"));
+    return settings.clientKeyLength;
+  };
+
+  std::vector<std::string> steps;
+  setRewriteStepHook([&](const std::string& step) { steps.push_back(step); });
+  runConversion();
+  setRewriteStepHook(nullptr);
+  const std::map<std::string, Bytes> after = convertedFiles(firm);
+  ASSERT_NE(after.at("mxcustom.dta"), before.at("mxcustom.dta"));
+  ASSERT_GT(steps.size(), 20u);
+
+  int befores = 0, restoreCrashes = 0;
+  for (size_t k = 1; k <= steps.size(); ++k) {
+    SCOPED_TRACE("crash after " + steps[k - 1]);
+    startAgain();
+    ASSERT_TRUE(crashAt(static_cast<int>(k), runConversion));
+    // The last step of the conversion that leaves the backup to restore, once more with a crash
+    // at each step of the restore.
+    bool lastToRestore = k < steps.size() && steps[k].rfind("removed ", 0) == 0;
+    for (int j = 1; lastToRestore && crashAt(j, [&] { menuStart(); }); ++j) ++restoreCrashes;
+    float keyLength = menuStart();
+    std::map<std::string, Bytes> now = convertedFiles(firm);
+    for (const std::string& folder : backupFolders())
+      EXPECT_FALSE(std::filesystem::exists(firm.path(folder + "/IN-PROGRESS")));
+    if (now == before) {
+      EXPECT_FLOAT_EQ(keyLength, 6.2f);
+      ++befores;
+    } else {
+      EXPECT_TRUE(now == after) << "the files are neither all before nor all after";
+      EXPECT_FLOAT_EQ(keyLength, 7.3f);
+    }
+  }
+  EXPECT_GT(restoreCrashes, 10);  // one for each file restored
+  EXPECT_GT(befores, 10);
+  EXPECT_LT(befores, static_cast<int>(steps.size()));  // the crashes after the commit stand
+}
+
 // A conversion cut off after some files were replaced: the next program start restores every
 // file from the backup folder and says so. While the converting process lives, nothing is
 // restored.
@@ -244,12 +339,13 @@ TEST_F(KeyLengthTest, InterruptedConversionIsRestoredAtTheNextStart) {
   }
   char c = 0;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  EXPECT_TRUE(RestoreInterruptedRewrites(firm.dir() + "/", firm.dir() + "/").empty());
+  EXPECT_TRUE(RestoreInterruptedRewrites(firm.dir() + "/", firm.dir() + "/", {}).empty());
   ASSERT_EQ(::write(release[1], &c, 1), 1);
   ::waitpid(child, nullptr, 0);
 
-  terminal().press({keys::kEnter, keys::kEscape});  // the message's key, then the question
+  terminal().press({keys::kEnter});  // the message's key; then back to the menu
   runProgram();
+  EXPECT_EQ(terminal().screensAtWait.size(), 1u);  // the program itself did not run
   EXPECT_NE(
       terminal().rowWhenShown("UNFINISHED KEY-LENGTH CHANGE", 10).find("RESTORED FROM backup-"),
       std::string::npos);

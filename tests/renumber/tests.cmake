@@ -1,1 +1,1 @@
-set(test_libraries mx_renumber)
+set(test_libraries mx_renumber mx_menu)
