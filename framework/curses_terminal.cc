@@ -1,6 +1,7 @@
 #include "framework/curses_terminal.h"
 
 #include <curses.h>
+#include <poll.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@ constexpr int64_t kRepaintIntervalMs = 50;
 // Asking the keyboard for a waiting key is a system call: a long scan that asks once per record
 // looks at most this often, which is still at once for the user pressing Escape.
 constexpr int64_t kKeyCheckIntervalMs = 25;
+// A wait for a key that fails this often in a row, with the input readable or hung up each time,
+// has no keyboard behind it (the end of a redirected input).
+constexpr int kFailedWaitsOfALostKeyboard = 3;
 
 // The coarse clock costs a few nanoseconds and is exact to a few milliseconds.
 int64_t monotonicMs() {
@@ -44,11 +48,56 @@ void installSignalHandlers() {
 }
 
 // The key code curses gives the key named by a terminfo capability (e.g. kLFT5, Ctrl+Left).
+// The keyboard's file reports the end of its input or a hang-up: a blocking read that returned
+// nothing although the file is readable can only have met the end of the input.
+bool keyboardGone() {
+  pollfd keyboard = {STDIN_FILENO, POLLIN, 0};
+  if (::poll(&keyboard, 1, 0) <= 0) return false;
+  return (keyboard.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 int extraKeyCode(const char* capability) {
   const char* definition = tigetstr(const_cast<char*>(capability));
   if (!definition || definition == reinterpret_cast<char*>(-1)) return 0;
   int code = key_defined(definition);
   return code > 0 ? code : 0;
+}
+
+// Key sequences of the terminals a firm meets (xterm and its kin, the Linux console, PuTTY and
+// rxvt), taken whatever TERM names: a terminal whose keys differ from its TERM entry (PuTTY under
+// TERM=xterm, a console under TERM=linux inside tmux) would otherwise give Escape and stray
+// characters for F3 or End. A sequence the terminal's own entry binds, or that clashes with one,
+// is left as it is.
+struct KnownSequence {
+  const char* text;
+  int code;
+};
+
+// Codes for the keys that have no KEY_ constant, when the terminal's entry names none.
+constexpr int kOwnCtrlLeft = KEY_MAX + 0x1000;
+constexpr int kOwnCtrlRight = KEY_MAX + 0x1001;
+
+void defineKnownSequences(int ctrlLeft, int ctrlRight) {
+  const KnownSequence known[] = {
+      {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},
+      {"\033OS", KEY_F(4)},    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},
+      {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},  {"\033[15~", KEY_F(5)},
+      {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},
+      {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},   {"\033[17~", KEY_F(6)},
+      {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
+      {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+      {"\033[1~", KEY_HOME},   {"\033[7~", KEY_HOME},   {"\033OH", KEY_HOME},
+      {"\033[H", KEY_HOME},    {"\033[4~", KEY_END},    {"\033[8~", KEY_END},
+      {"\033OF", KEY_END},     {"\033[F", KEY_END},     {"\033[2~", KEY_IC},
+      {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
+      {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
+      {"\033[D", KEY_LEFT},    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},
+      {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},    {"\033[1;5D", ctrlLeft},
+      {"\033[5D", ctrlLeft},   {"\033Od", ctrlLeft},    {"\033[1;5C", ctrlRight},
+      {"\033[5C", ctrlRight},  {"\033Oc", ctrlRight},
+  };
+  for (const KnownSequence& k : known)
+    if (key_defined(k.text) == 0) define_key(k.text, k.code);
 }
 
 }  // namespace
@@ -70,6 +119,9 @@ CursesTerminal::CursesTerminal() {
   }
   extraKeys_ = {extraKeyCode("kLFT5"), extraKeyCode("kRIT5"), extraKeyCode("kHOM5"),
                 extraKeyCode("kEND5"), extraKeyCode("kPRV5"), extraKeyCode("kNXT5")};
+  if (!extraKeys_.ctrlLeft) extraKeys_.ctrlLeft = kOwnCtrlLeft;
+  if (!extraKeys_.ctrlRight) extraKeys_.ctrlRight = kOwnCtrlRight;
+  defineKnownSequences(extraKeys_.ctrlLeft, extraKeys_.ctrlRight);
   limitRepaints(kRepaintIntervalMs, monotonicMs);
 }
 
@@ -168,6 +220,7 @@ std::optional<Key> CursesTerminal::readTranslated(int timeoutMs) {
   timeout(timeoutMs);
   wint_t ch = 0;
   int kind = get_wch(&ch);
+  lastReadFailed_ = kind == ERR;
   if (kind == ERR) return std::nullopt;
   if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
     clearok(curscr, TRUE);
@@ -181,8 +234,13 @@ std::optional<Key> CursesTerminal::readTranslated(int timeoutMs) {
 }
 
 Key CursesTerminal::waitForKey() {
+  int failedWaits = 0;
   for (;;) {
     if (std::optional<Key> key = readTranslated(-1)) return *key;
+    failedWaits = lastReadFailed_ && keyboardGone() ? failedWaits + 1 : 0;
+    // No keyboard will ever answer: end as on a hang-up (the terminal given back, the locks
+    // released with the process) instead of waiting in a busy loop.
+    if (failedWaits >= kFailedWaitsOfALostKeyboard) std::raise(SIGHUP);
   }
 }
 

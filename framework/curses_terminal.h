@@ -33,6 +33,8 @@ class CursesTerminal : public Terminal {
   int colourPair(int fg, int bg);
   void applyCursor();
   std::optional<Key> readTranslated(int timeoutMs);
+  // Whether the last read found nothing (no key within the time-out, or the end of the input).
+  bool lastReadFailed_ = false;
 
   CursesExtraKeys extraKeys_;
   bool manyColours_ = false;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "e2e_support.h"
 
@@ -39,6 +40,45 @@ TEST(RealTerminal, KeysArriveAsEditorCodes) {
   EXPECT_EQ(session.paneValue("#{alternate_on}"), "0");  // the terminal was given back
 }
 
+// The keys arrive as the same codes whatever TERM says the terminal is, also when its keys are
+// those of another kind of terminal: tmux sends xterm's sequences under TERM=linux, PuTTY sends
+// ESC [ 13 ~ for F3 under TERM=xterm, a Linux console ESC [ [ D for F4.
+TEST(RealTerminal, KeysArriveWhateverTheTerminalEntry) {
+  struct Press {
+    const char* keys;
+    bool literal;
+    const char* shown;
+  };
+  const Press presses[] = {
+      {"F3", false, "0 + SCAN 61 (F3)"},
+      {"F4", false, "0 + SCAN 62 (F4)"},
+      {"End", false, "0 + SCAN 79 (END)"},
+      {"Home", false, "0 + SCAN 71 (HOME)"},
+      {"C-Left", false, "0 + SCAN 115 (CTRL+LEFT)"},
+      {"\x1b[13~", true, "0 + SCAN 61 (F3)"},
+      {"\x1b[[D", true, "0 + SCAN 62 (F4)"},
+      {"\x1b[4~", true, "0 + SCAN 79 (END)"},
+  };
+  for (const char* term : {"linux", "xterm-256color", "xterm"}) {
+    TmuxSession session(std::string("env TERM=") + term + " " + kBin + "/mxkeys",
+                        ::testing::TempDir());
+    ASSERT_TRUE(session.waitFor("< KEY TEST >")) << term << "\n" << session.screen();
+    for (const Press& p : presses) {
+      session.send(p.keys, p.literal);
+      // The newest key stands on row 6, above the earlier ones.
+      bool shown = false;
+      for (int i = 0; i < 100 && !shown; ++i) {
+        std::istringstream rows(session.screen());
+        std::string row;
+        for (int r = 1; r <= 6; ++r) std::getline(rows, row);
+        shown = row.rfind(p.shown, 0) == 0;
+        if (!shown) ::usleep(20000);
+      }
+      EXPECT_TRUE(shown) << term << " " << p.keys << "\n" << session.screen();
+    }
+  }
+}
+
 TEST(RealTerminal, SmallTerminalGetsAMessageInsteadOfTheScreen) {
   TmuxSession session(kBin + "/mxkeys", ::testing::TempDir(), 70, 20);
   ASSERT_TRUE(session.waitFor("at least 80 columns and 25 rows")) << session.screen();
@@ -55,6 +95,15 @@ TEST(RealTerminal, TerminalIsRestoredAfterSignals) {
     // A program killed without restoring (SIGKILL) leaves the alternate screen on.
     EXPECT_EQ(session.paneValue("#{alternate_on}"), "0") << sig;
   }
+}
+
+// A program whose input ends (started with its input redirected from an empty file) ends as on a
+// hang-up, the terminal given back, instead of waiting for a key in a busy loop.
+TEST(RealTerminal, AProgramWithoutKeyboardInputEnds) {
+  TmuxSession session("sh -c '" + kBin + "/mxkeys < /dev/null; echo ENDED $?; sleep 30'",
+                      ::testing::TempDir());
+  EXPECT_TRUE(session.waitFor("ENDED 129")) << session.screen();  // 128 + SIGHUP
+  EXPECT_EQ(session.paneValue("#{alternate_on}"), "0");
 }
 
 TEST(ProgramStart, BadSettingsStopBeforeTheScreenWithExitCode2) {
