@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "framework/calendar.h"
+#include "framework/code_page.h"
 
 namespace mx {
 
@@ -69,16 +70,18 @@ FieldParser keyField(int Settings::*field) { return int16Field(field, 1, 255); }
 // The highest timekeeper, transaction code and category: three-digit numbers from 1.
 FieldParser maximumField(int Settings::*field) { return int16Field(field, 1, 999); }
 
+// The firm's name and words are shown and printed in the code page of the screen and the data
+// files; the settings file is typed in UTF-8.
 FieldParser textField(std::string Settings::*field) {
   return [=](Settings& s, const std::string& v) -> std::string {
-    s.*field = v;
+    s.*field = cp437FromUtf8(v);
     return "";
   };
 }
 
 FieldParser upperTextField(std::string Settings::*field) {
   return [=](Settings& s, const std::string& v) -> std::string {
-    s.*field = upper(v);
+    s.*field = cp437FromUtf8(upper(v));
     return "";
   };
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/code_page.h"
+
 namespace mx {
 
 // A key as the field editor expects it: a plain key gives its code (Enter 13, Backspace 8,
@@ -167,11 +169,5 @@ class Terminal {
   bool havePushedBack_ = false;
   Key pushedBack_;
 };
-
-// Code page 437 to Unicode, and back (0 when a code point has no code page 437 character).
-char32_t cp437ToUnicode(uint8_t ch);
-uint8_t unicodeToCp437(char32_t cp);
-std::string cp437ToUtf8(std::string_view text);
-void appendUtf8(std::string& out, char32_t cp);
 
 }  // namespace mx

@@ -107,6 +107,32 @@ TEST_F(MenuFiles, BadSettingsStopTheMenuAndTheProgramsWithExitCode2) {
   }
 }
 
+// A settings file typed on this system is UTF-8; the screen, the data files and the printer use
+// code page 437. The firm's name and words show as typed, centred by their characters, and the
+// settings block the menu writes for a program reads back the same.
+TEST_F(MenuFiles, NamesTypedInUtf8ShowAsTyped) {
+  std::string ini = file("firm.ini",
+                         "FirmName = MÜLLER & SÖHNE\nClientNoun = MANDANT\nTimekeeperNoun = "
+                         "SACHBEARBEITER\nDataDirectory = " +
+                             dir_ + "\n");
+  LoadedSettings loaded = loadSettings(ini, "122226");
+  EXPECT_EQ(loaded.settings.firmName, "M\x9aLLER & S\x99HNE");
+  VirtualTerminal terminal;
+  Screen screen(terminal, loaded.settings);
+  std::vector<MenuFunction> functions = menuFunctions(loaded.settings);
+  terminal.press({"q"});
+  EXPECT_FALSE(
+      runMenu(screen, loaded.settings, functions, std::vector<bool>(functions.size(), true)));
+  EXPECT_EQ(terminal.rowText(3), std::string(32, ' ') + "MÜLLER & SÖHNE" + std::string(34, ' '));
+
+  // The block written from the loaded settings reads back the same; a character without a place
+  // in the code page leaves the text as typed.
+  std::string block = file("block.ini", formatSettings(loaded.settings));
+  EXPECT_EQ(loadSettings(block, "122226").settings.firmName, loaded.settings.firmName);
+  EXPECT_EQ(loadSettings(file("euro.ini", "FirmName = 5 € LTD\n"), "122226").settings.firmName,
+            "5 € LTD");
+}
+
 TEST(Menu, ChoosesAnAvailableFunctionAndRefusesTheOthers) {
   VirtualTerminal terminal;
   Settings settings;
