@@ -1,9 +1,11 @@
 #include "clientreports/client_data.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "clientreports/chain_cursors.h"
@@ -174,26 +176,47 @@ FileData::FileData(const ClientPlan& plan, std::vector<uint32_t> placeOf,
       files_(files),
       figures_(plan.clients.size()),
       wip_(wip ? plan.clients.size() : 0),
-      failed_(plan.clients.size()),
+      scanFailed_(plan.clients.size()),
+      wipFailed_(plan.clients.size()),
       listing_(sortPath, trap, writeSort, readSort,
                SortShape{.runLength = shape.listingRunLength,
                          .payloadBytes = kVariablePayload,
                          .fanIn = shape.listingFanIn}) {}
 
 void FileData::Read(const Poll& poll) {
-  if (!ReadLedger(poll)) return;
   if (scanner_.rules().ledgerMode) {
-    if (!ReadCosts(poll)) return;
+    if (!ReadLedger(poll) || !ReadCosts(poll)) return;
     listing_.FinishRuns();
     listingRead_ = true;
     return;
   }
-  if (!ReadFees(poll)) return;
-  ReadCosts(poll);
+  // The work in process on a thread of its own, stopped when the reading of the ledger is.
+  std::atomic<bool> stop = false;
+  std::exception_ptr failure;
+  Poll stopped = [&stop] { return stop.load(); };
+  std::jthread work([&] {
+    try {
+      if (ReadFees(stopped)) ReadCosts(stopped);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  struct StopOnExit {
+    std::atomic<bool>& stop;
+    std::jthread& work;
+    ~StopOnExit() {
+      stop = true;
+      if (work.joinable()) work.join();
+    }
+  } stopOnExit{stop, work};
+  bool read = ReadLedger(poll);
+  if (!read) stop = true;
+  work.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void FileData::Fail(size_t client, Part part, std::exception_ptr failure) {
-  failed_[client] |= part;
+  (part == kScanPart ? scanFailed_ : wipFailed_)[client] = 1;
   (part == kScanPart ? scanFailures_ : wipFailures_).emplace_back(client, std::move(failure));
 }
 
