@@ -259,15 +259,18 @@ bool FileData::Pass(const data::RecordFile& file, int64_t count, int64_t ClientC
     } catch (const Failure&) {
       damaged = std::current_exception();
     }
-    cursors.Hand(n, nextOf(record), [&](size_t client, int64_t position) {
-      if (failed(client, part)) return false;
-      if (damaged) {
-        Fail(client, part, damaged);
-        return false;
-      }
-      take(client, record, n, position);
-      return true;
-    });
+    cursors.Hand(
+        n, nextOf(record),
+        [&](size_t client, int64_t position) {
+          if (failed(client, part)) return false;
+          if (damaged) {
+            Fail(client, part, damaged);
+            return false;
+          }
+          take(client, record, n, position);
+          return true;
+        },
+        ahead);
   }
   for (size_t i = 0; i < cursors.size(); ++i)
     if (!cursors.complete(i)) rest(i, cursors.taken(i));
