@@ -8,9 +8,9 @@
 //
 // The awaited records are kept in at most 4,096 buckets of consecutive record numbers, few enough
 // that the ends of all buckets stay in the processor's cache: a chain goes into the bucket of its
-// next record, and the pass sorts each bucket's chains as it comes to it, telling the caller
-// which chains it is about to hand records to, so that their owners' figures can be fetched from
-// memory ahead. Memory: 16 bytes a chain, and the buckets.
+// next record, and the pass sorts each bucket's chains as it comes to it, telling the caller which
+// chains it hands records to a few records ahead, so that their owners' figures can be fetched
+// from memory meanwhile. Memory: 16 bytes a chain, and the buckets.
 #pragma once
 
 #include <algorithm>
@@ -26,13 +26,13 @@ class ChainCursors {
   ChainCursors(const std::vector<int64_t>& heads, int64_t lastRecord);
 
   // Whether a chain awaits record n; the pass asks for every record in order, and decodes only
-  // the records some chain awaits. On coming to a new bucket, ahead(chain) is called for each
-  // chain of it.
+  // the records some chain awaits. ahead(chain) is called for the chains a few records ahead.
   template <class Ahead>
   bool awaits(int64_t n, Ahead ahead) {
     if ((n >> shift_) != bucket_) {
       Enter(n >> shift_);
-      for (const Due& d : due_) ahead(static_cast<size_t>(d.chain));
+      for (size_t k = 0; k < kAhead && k < due_.size(); ++k)
+        ahead(static_cast<size_t>(due_[k].chain));
     }
     return front_ < due_.size() && due_[front_].record == n;
   }
@@ -43,9 +43,10 @@ class ChainCursors {
   // Hands record n, whose next pointer is `next`, to every chain that awaits it: calls
   // take(chain, position), position 1 for the head; `take` returns false to let the chain go (it
   // failed on this record).
-  template <class Take>
-  void Hand(int64_t n, int64_t next, Take take) {
+  template <class Take, class Ahead>
+  void Hand(int64_t n, int64_t next, Take take, Ahead ahead) {
     while (front_ < due_.size() && due_[front_].record == n) {
+      if (front_ + kAhead < due_.size()) ahead(static_cast<size_t>(due_[front_ + kAhead].chain));
       Due due = due_[front_++];
       ++due.taken;
       if (!take(static_cast<size_t>(due.chain), due.taken)) {
@@ -73,6 +74,8 @@ class ChainCursors {
 
  private:
   static constexpr int64_t kMaxBuckets = 4096;
+  // How many chains ahead of the record handed over their owners' figures are fetched.
+  static constexpr size_t kAhead = 8;
   struct Due {
     int64_t record;  // awaited
     uint32_t chain;

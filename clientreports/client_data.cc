@@ -1,9 +1,12 @@
 #include "clientreports/client_data.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <span>
+#include <iterator>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "clientreports/chain_cursors.h"
 #include "framework/failure.h"
@@ -34,30 +37,41 @@ constexpr ByteRange kSummaryBytes[] = {{8, 11}, {33, 177}};
 // An unposted payment: date, type, amount, statement number and cost kind.
 constexpr ByteRange kPaymentBytes[] = {{8, 6}, {19, 9}, {51, 5}};
 
-size_t widthOf(std::span<const ByteRange> ranges) {
-  size_t width = 0;
-  for (const ByteRange& r : ranges) width += r.width;
-  return width;
+// The copies of a table of byte ranges, unrolled so that each is a copy of a known size.
+template <const auto& kRanges, size_t... I>
+constexpr size_t widthOf(std::index_sequence<I...>) {
+  return (kRanges[I].width + ... + 0);
 }
-// The record's listed bytes after a tag, into `out` (room for a whole record and the tag).
-size_t gatherBytes(char* out, char tag, const uint8_t* record, std::span<const ByteRange> ranges) {
+template <const auto& kRanges>
+constexpr size_t kWidth = widthOf<kRanges>(std::make_index_sequence<std::size(kRanges)>());
+
+template <const auto& kRanges, size_t... I>
+void gather(char* out, const uint8_t* record, std::index_sequence<I...>) {
+  size_t used = 0;
+  ((std::memcpy(out + used, record + kRanges[I].offset, kRanges[I].width),
+    used += kRanges[I].width),
+   ...);
+}
+template <const auto& kRanges, size_t... I>
+void place(uint8_t* record, const char* in, std::index_sequence<I...>) {
+  size_t used = 0;
+  ((std::memcpy(record + kRanges[I].offset, in + used, kRanges[I].width), used += kRanges[I].width),
+   ...);
+}
+
+// The record's listed bytes after a tag (`out` has room for them).
+template <const auto& kRanges>
+size_t gatherBytes(char* out, char tag, const uint8_t* record) {
   out[0] = tag;
-  size_t used = 1;
-  for (const ByteRange& r : ranges) {
-    std::memcpy(out + used, record + r.offset, r.width);
-    used += r.width;
-  }
-  return used;
+  gather<kRanges>(out + 1, record, std::make_index_sequence<std::size(kRanges)>());
+  return 1 + kWidth<kRanges>;
 }
-void placeBytes(uint8_t* record, const char* in, std::span<const ByteRange> ranges) {
-  for (const ByteRange& r : ranges) {
-    std::memcpy(record + r.offset, in, r.width);
-    in += r.width;
-  }
-}
-std::span<const ByteRange> listedLedgerBytes(const ScanRules& rules) {
-  if (rules.ledgerReport) return kLedgerReportBytes;
-  return kSummaryBytes;
+// Back into a record from its listed bytes; false when they are not as many as the table's.
+template <const auto& kRanges>
+bool placeBytes(uint8_t* record, std::string_view listed) {
+  if (listed.size() != kWidth<kRanges>) return false;
+  place<kRanges>(record, listed.data(), std::make_index_sequence<std::size(kRanges)>());
+  return true;
 }
 
 void putLittle(char* out, uint64_t value, size_t bytes) {
@@ -162,26 +176,47 @@ FileData::FileData(const ClientPlan& plan, std::vector<uint32_t> placeOf,
       files_(files),
       figures_(plan.clients.size()),
       wip_(wip ? plan.clients.size() : 0),
-      failed_(plan.clients.size()),
+      scanFailed_(plan.clients.size()),
+      wipFailed_(plan.clients.size()),
       listing_(sortPath, trap, writeSort, readSort,
                SortShape{.runLength = shape.listingRunLength,
                          .payloadBytes = kVariablePayload,
                          .fanIn = shape.listingFanIn}) {}
 
 void FileData::Read(const Poll& poll) {
-  if (!ReadLedger(poll)) return;
   if (scanner_.rules().ledgerMode) {
-    if (!ReadCosts(poll)) return;
+    if (!ReadLedger(poll) || !ReadCosts(poll)) return;
     listing_.FinishRuns();
     listingRead_ = true;
     return;
   }
-  if (!ReadFees(poll)) return;
-  ReadCosts(poll);
+  // The work in process on a thread of its own, stopped when the reading of the ledger is.
+  std::atomic<bool> stop = false;
+  std::exception_ptr failure;
+  Poll stopped = [&stop] { return stop.load(); };
+  std::jthread work([&] {
+    try {
+      if (ReadFees(stopped)) ReadCosts(stopped);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  struct StopOnExit {
+    std::atomic<bool>& stop;
+    std::jthread& work;
+    ~StopOnExit() {
+      stop = true;
+      if (work.joinable()) work.join();
+    }
+  } stopOnExit{stop, work};
+  bool read = ReadLedger(poll);
+  if (!read) stop = true;
+  work.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void FileData::Fail(size_t client, Part part, std::exception_ptr failure) {
-  failed_[client] |= part;
+  (part == kScanPart ? scanFailed_ : wipFailed_)[client] = 1;
   (part == kScanPart ? scanFailures_ : wipFailures_).emplace_back(client, std::move(failure));
 }
 
@@ -224,15 +259,18 @@ bool FileData::Pass(const data::RecordFile& file, int64_t count, int64_t ClientC
     } catch (const Failure&) {
       damaged = std::current_exception();
     }
-    cursors.Hand(n, nextOf(record), [&](size_t client, int64_t position) {
-      if (failed(client, part)) return false;
-      if (damaged) {
-        Fail(client, part, damaged);
-        return false;
-      }
-      take(client, record, n, position);
-      return true;
-    });
+    cursors.Hand(
+        n, nextOf(record),
+        [&](size_t client, int64_t position) {
+          if (failed(client, part)) return false;
+          if (damaged) {
+            Fail(client, part, damaged);
+            return false;
+          }
+          take(client, record, n, position);
+          return true;
+        },
+        ahead);
   }
   for (size_t i = 0; i < cursors.size(); ++i)
     if (!cursors.complete(i)) rest(i, cursors.taken(i));
@@ -318,14 +356,16 @@ void FileData::Add(size_t client, Amount a, double value) {
 
 void FileData::List(size_t client, double key, const data::LedgerRecord& r) {
   char payload[1 + data::LedgerRecord::kRecordSize];
-  size_t size = gatherBytes(payload, kLedgerTag, r.data(), listedLedgerBytes(scanner_.rules()));
+  size_t size = scanner_.rules().ledgerReport
+                    ? gatherBytes<kLedgerReportBytes>(payload, kLedgerTag, r.data())
+                    : gatherBytes<kSummaryBytes>(payload, kLedgerTag, r.data());
   listing_.Add({itemOf_[client], orderedBits(key), placeOf_[client], 0},
                std::string_view(payload, size));
 }
 
 void FileData::List(size_t client, double key, const data::CostEntry& e, int64_t position) {
   char payload[1 + data::CostEntry::kRecordSize];
-  size_t size = gatherBytes(payload, kCostTag, e.data(), kPaymentBytes);
+  size_t size = gatherBytes<kPaymentBytes>(payload, kCostTag, e.data());
   listing_.Add(
       {itemOf_[client], orderedBits(key), placeOf_[client], static_cast<uint32_t>(position)},
       std::string_view(payload, size));
@@ -363,13 +403,14 @@ bool FileData::NextEntry(ListedEntry& entry) {
       std::string_view payload;
       if (!listingRead_ || !listing_.Next(peekKey_, payload)) return false;
       peekedCost_ = !payload.empty() && payload[0] == kCostTag;
-      std::span<const ByteRange> ranges = peekedCost_ ? std::span<const ByteRange>(kPaymentBytes)
-                                                      : listedLedgerBytes(scanner_.rules());
-      if (payload.size() != widthOf(ranges) + 1)
+      std::string_view listed = payload.empty() ? payload : payload.substr(1);
+      bool placed = peekedCost_ ? placeBytes<kPaymentBytes>(costEntry_.mutableData(), listed)
+                    : scanner_.rules().ledgerReport
+                        ? placeBytes<kLedgerReportBytes>(ledgerRecord_.mutableData(), listed)
+                        : placeBytes<kSummaryBytes>(ledgerRecord_.mutableData(), listed);
+      if (!placed)
         throw corruptData(listing_.path(),
                           "sort record of " + std::to_string(payload.size()) + " bytes");
-      placeBytes(peekedCost_ ? costEntry_.mutableData() : ledgerRecord_.mutableData(),
-                 payload.data() + 1, ranges);
       peeked_ = true;
     }
     // An item's entries come before the next item's; none is left of an earlier item.

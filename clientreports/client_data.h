@@ -128,6 +128,9 @@ class FileData : public ClientData {
            FileDataShape shape = {});
 
   // Reads the files; `poll` is asked now and then, and stops the reading when it returns true.
+  // In productivity mode the fee and cost files are read on a thread of their own beside the
+  // ledger (the work in process and the ledger's figures have nothing in common); `poll` is only
+  // asked on the calling thread.
   using Poll = std::function<bool()>;
   void Read(const Poll& poll);
   // Every amount a whole number of hundredths (and their sum far from the precision of a double):
@@ -153,7 +156,9 @@ class FileData : public ClientData {
   // The two scans of a client that can fail: its ledger (with its unposted payments), and its
   // work in process.
   enum Part : uint8_t { kScanPart = 1, kWipPart = 2 };
-  bool failed(size_t client, Part part) const { return failed_[client] & part; }
+  bool failed(size_t client, Part part) const {
+    return (part == kScanPart ? scanFailed_ : wipFailed_)[client] != 0;
+  }
   void Fail(size_t client, Part part, std::exception_ptr failure);
   // Runs the chain scan of a client's part, keeping its failure.
   template <class Body>
@@ -186,7 +191,8 @@ class FileData : public ClientData {
   // touches little memory per record.
   std::vector<Figures> figures_;
   std::vector<ClientWip> wip_;
-  std::vector<uint8_t> failed_;
+  // The two parts are read on two threads in productivity mode: each keeps its own.
+  std::vector<uint8_t> scanFailed_, wipFailed_;
   std::vector<std::pair<size_t, std::exception_ptr>> scanFailures_, wipFailures_;
   bool exact_ = true;
   double magnitude_ = 0;  // the sum of the amounts' absolute values
