@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
       std::vector<bool> available;
       for (const auto& f : functions)
         available.push_back(mx::siblingExecutable(f.program) != f.program);
-      chosen = mx::menu::runMenu(screen, block.settings, functions, available);
+      chosen = mx::menu::runMenu(screen, block.settings, functions, available, block.warnings);
     }
     screen.ClearScreen();
     terminal.flush();

@@ -11,6 +11,7 @@ namespace {
 constexpr int kFirstEntryRow = 4;
 constexpr int kPromptPosition = 2200;
 constexpr int kMessagePosition = 2300;
+constexpr int kWarningPosition = 2400;
 }  // namespace
 
 std::vector<MenuFunction> menuFunctions(const Settings& s) {
@@ -43,9 +44,26 @@ bool completeSettingsBlock(Screen& screen, Settings& settings,
   return true;
 }
 
+namespace {
+
+// The settings file's warnings on rows 24 and 25, each cut to the screen's width: the first two,
+// or the first and how many more there are.
+void ShowWarnings(Screen& screen, const std::vector<std::string>& warnings) {
+  for (size_t i = 0; i < warnings.size() && i < 2; ++i) {
+    std::string text = i == 1 && warnings.size() > 2
+                           ? "... AND " + std::to_string(warnings.size() - 1) +
+                                 " MORE SETTINGS WARNINGS, SHOWN ON LEAVING THE MENU"
+                           : warnings[i];
+    screen.PrintValueAt(kWarningPosition + 100 * static_cast<int>(i), text.substr(0, 80));
+  }
+}
+
+}  // namespace
+
 std::optional<size_t> runMenu(Screen& screen, const Settings& settings,
                               const std::vector<MenuFunction>& functions,
-                              const std::vector<bool>& available) {
+                              const std::vector<bool>& available,
+                              const std::vector<std::string>& warnings) {
   screen.ClearScreen();
   screen.DrawTitleFrame("< MIRVALEX REPORTS AND MAINTENANCE >");
   if (!settings.firmName.empty()) {
@@ -58,6 +76,7 @@ std::optional<size_t> runMenu(Screen& screen, const Settings& settings,
     screen.PrintAt(position + 2, "- " + functions[i].title);
     if (!available[i]) screen.PrintAt(position + 62, "(NOT AVAILABLE)");
   }
+  ShowWarnings(screen, warnings);
   char last = static_cast<char>('A' + functions.size() - 1);
   std::string prompt = std::string("SELECT A FUNCTION (A-") + last + "), Q OR ESC TO LEAVE: ";
   for (;;) {

@@ -30,9 +30,11 @@ bool completeSettingsBlock(Screen& screen, Settings& settings,
                            const std::string& customisationPath);
 
 // The menu screen: returns the chosen function's index, or nothing when the user leaves (Escape
-// or Q). `available` says which programs are built.
+// or Q). `available` says which programs are built. `warnings` (of the settings file) stand on
+// the last two rows, where the user sees them while the menu is shown.
 std::optional<size_t> runMenu(Screen& screen, const Settings& settings,
                               const std::vector<MenuFunction>& functions,
-                              const std::vector<bool>& available);
+                              const std::vector<bool>& available,
+                              const std::vector<std::string>& warnings = {});
 
 }  // namespace mx::menu

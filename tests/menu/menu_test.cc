@@ -155,5 +155,35 @@ TEST(Menu, ChoosesAnAvailableFunctionAndRefusesTheOthers) {
   }
 }
 
+// The settings file's warnings stand on the menu screen, where the user sees them: printed before
+// the screen starts, they would stay hidden until the menu is left.
+TEST(Menu, ShowsTheSettingsWarnings) {
+  Settings settings;
+  std::vector<MenuFunction> functions = menuFunctions(settings);
+  std::vector<bool> available(functions.size(), true);
+  const std::string first = "/firm/mirvalex.ini:30: warning: unknown setting FirmNmae ignored";
+  const std::string second = "/firm/mirvalex.ini:31: warning: ClientNoun given twice";
+  struct Case {
+    std::vector<std::string> warnings;
+    std::string row24, row25;
+  } cases[] = {
+      {{}, "", ""},
+      {{first}, first, ""},
+      {{first, second}, first, second},
+      {{first, second, second},
+       first,
+       "... AND 2 MORE SETTINGS WARNINGS, SHOWN ON LEAVING THE MENU"},
+  };
+  for (const Case& c : cases) {
+    VirtualTerminal terminal;
+    Screen screen(terminal, settings);
+    terminal.press({"q"});
+    EXPECT_FALSE(runMenu(screen, settings, functions, available, c.warnings));
+    auto padded = [](const std::string& t) { return t + std::string(80 - t.size(), ' '); };
+    EXPECT_EQ(terminal.rowText(24), padded(c.row24));
+    EXPECT_EQ(terminal.rowText(25), padded(c.row25));
+  }
+}
+
 }  // namespace
 }  // namespace mx::menu
