@@ -349,6 +349,12 @@ int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& cli
   std::vector<int64_t> chain = clientChain(cost, client.costHead());
   // The walk ends where NextClientEntry is 0; that entry must be the client's too.
   ChainEnd end{.head = client.costHead()};
+  if (chain.size() > 1 && chain.back() == count + 1) {
+    // This append repeated after its link was written: the walk went on into the entry it
+    // writes, and the entry before that is the one it links after.
+    chain.pop_back();
+    end.tailNext = count + 1;
+  }
   if (!chain.empty()) {
     end.tail = chain.back();
     checkTail(cost, end.tail, count, "last entry of the client's chain");

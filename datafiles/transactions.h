@@ -397,9 +397,10 @@ int64_t appendDescriptionLines(RecordFile& descriptions, int64_t& count,
 // anything is written.
 int64_t appendFeeEntry(RecordFile& fee, IndexHeader& header, ClientRecord& client, FeeEntry& entry);
 // Cost entries: at CostRecordCount + 1, linked after the last entry of the chain from CostHead
-// (the client record has no cost tail), CostHead set when it was 0. A last entry past the count
-// or of another client (and not transferred to this one) fails as damaged data before anything
-// is written.
+// (the client record has no cost tail), CostHead set when it was 0; repeated after a failure, it
+// writes the same records again, also when its link was already written. A last entry past the
+// count or of another client (and not transferred to this one) fails as damaged data before
+// anything is written.
 int64_t appendCostEntry(RecordFile& cost, IndexHeader& header, ClientRecord& client,
                         CostEntry& entry);
 

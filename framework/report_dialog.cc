@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "framework/field_editor.h"
 #include "framework/report_output.h"
 
@@ -12,10 +14,21 @@ namespace {
 
 std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
-// The test of the report file path: open for random access (created when missing) and close,
-// outside the error trap.
+// The test of the report file path: open for random access and close, outside the error trap.
+// A file the test had to create is removed again: the report creates it when it is written, and
+// a dialog left with Escape, or a report never written, leaves nothing the user did not ask for.
 bool pathCanBeOpened(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(path.c_str());
+      return true;
+    }
+    // Created meanwhile by another process, or a link to a missing file: opened as it is.
+    if (errno == EEXIST) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  }
   if (fd < 0) return false;
   ::close(fd);
   return true;

@@ -176,6 +176,30 @@ TEST(LedgerTest, FirstAppendGoesToRecordTwo) {
             kBadRecordNumber);
 }
 
+// Repeated from the same header and client record after its writes (its caller failed before
+// writing them), the append writes the same record again instead of a second one.
+TEST(LedgerTest, AnAppendRepeatedAfterItsWritesAddsItsRecordOnce) {
+  ScratchDir dir;
+  testing::writeBytes(dir.file("l"), testing::concat({ledgerHeader("       1"),
+                                                      statementBytes(7, 0, 0, 100, 0, 0)}));
+  RecordFile ledger(dir.file("l"), 234, Access::kReadWrite);
+  LedgerRecord header = readLedgerHeader(ledger);
+  ClientRecord client = ClientRecord::blank();
+  client.setClientNumber(7);
+  client.setLedgerHead(2);
+  client.setLedgerTail(2);
+  LedgerRecord firstHeader = header;
+  ClientRecord firstClient = client;
+  LedgerRecord e = makeWriteOffEntry(7, "022805", DueCategory::kFees, 1, 100);
+  EXPECT_EQ(appendLedgerRecord(ledger, firstHeader, firstClient, e), 3);
+  const Bytes once = testing::readBytes(dir.file("l"));
+  EXPECT_EQ(appendLedgerRecord(ledger, header, client, e), 3);
+  EXPECT_EQ(testing::readBytes(dir.file("l")), once);
+  EXPECT_EQ(header.ledgerCount(), 2);
+  EXPECT_EQ(client.bytes(), firstClient.bytes());
+  EXPECT_EQ(ledgerChain(ledger, 2), (std::vector<int64_t>{2, 3}));
+}
+
 TEST(LedgerTest, RefusedAppendLeavesTheChainAlone) {
   ScratchDir dir;
   // Header count 5, but the file holds only the header and the client's one statement: the new

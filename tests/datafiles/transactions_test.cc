@@ -817,3 +817,84 @@ TEST(AppendTest, AFeeTailThatEndsTheClientsChainIsAppendedAfter) {
 
 }  // namespace
 }  // namespace mx::data
+
+namespace mx::data {
+namespace {
+
+// An append whose caller failed after it (the header or the client record not yet written) is
+// repeated from the same counts and pointers: it must write the same records again, adding
+// nothing twice, though its entry and the link to it are already on file.
+TEST(AppendTest, AnAppendRepeatedAfterItsWritesAddsItsRecordsOnce) {
+  struct Case {
+    std::string what;
+    Bytes records;
+    size_t recordSize;
+    std::function<int64_t(RecordFile&, IndexHeader&, ClientRecord&)> append;
+    std::function<std::vector<int64_t>(RecordFile&, const ClientRecord&)> chain;
+    std::vector<int64_t> expected;  // the client's chain after the append
+  };
+  // Entries 1 and 3 are client 100's (its chain 1 -> 3), 2 is another client's; a stale entry
+  // lies past the count of 3.
+  const std::vector<Case> cases = {
+      {"fee entry",
+       testing::concat({feeBytes(100, "010105", '0', 3), feeBytes(500, "010105", '0', 0),
+                        feeBytes(100, "010205", '0', 0), feeBytes(7, "010105", '0', 0)}),
+       74,
+       [](RecordFile& f, IndexHeader& h, ClientRecord& c) {
+         FeeEntry e = FeeEntry::blank();
+         e.setClientNumber(100);
+         return appendFeeEntry(f, h, c, e);
+       },
+       [](RecordFile& f, const ClientRecord& c) { return clientChain(f, c.feeHead()); },
+       {1, 3, 4}},
+      {"cost entry",
+       testing::concat({costBytes(100, 3), costBytes(500, 0), costBytes(100, 0), costBytes(7, 0)}),
+       65,
+       [](RecordFile& f, IndexHeader& h, ClientRecord& c) {
+         CostEntry e = CostEntry::blank();
+         e.setClientNumber(100);
+         return appendCostEntry(f, h, c, e);
+       },
+       [](RecordFile& f, const ClientRecord& c) { return clientChain(f, c.costHead()); },
+       {1, 3, 4}},
+      {"description lines",
+       testing::concat({descriptionBytes("ONE", 0), descriptionBytes("TWO", 0),
+                        descriptionBytes("THREE", 0), descriptionBytes("STALE", 0)}),
+       58,
+       [](RecordFile& f, IndexHeader& h, ClientRecord&) {
+         return appendDescriptionLines(f, h, {"NEW ONE", "NEW TWO"});
+       },
+       [](RecordFile&, const ClientRecord&) { return std::vector<int64_t>{}; },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    testing::writeBytes(dir.file("f"), c.records);
+    RecordFile file(dir.file("f"), c.recordSize, Access::kReadWrite);
+    IndexHeader header = IndexHeader::blank();
+    header.setFeeRecordCount(3);
+    header.setCostRecordCount(3);
+    header.setFeeDescriptionCount(3);
+    ClientRecord client = ClientRecord::blank();
+    client.setClientNumber(100);
+    client.setFeeHead(1);
+    client.setFeeTail(3);
+    client.setFeeEntryCount(2);
+    client.setCostHead(1);
+    IndexHeader firstHeader = header;
+    ClientRecord firstClient = client;
+    int64_t first = c.append(file, firstHeader, firstClient);
+    const Bytes once = testing::readBytes(dir.file("f"));
+    int64_t again = 0;
+    ASSERT_NO_THROW(again = c.append(file, header, client));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(testing::readBytes(dir.file("f")), once);
+    EXPECT_EQ(header.bytes(), firstHeader.bytes());
+    EXPECT_EQ(client.bytes(), firstClient.bytes());
+    EXPECT_EQ(c.chain(file, client), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace mx::data

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <fstream>
+
 #include "framework/report_output.h"
 #include "tests/report/report_fixture.h"
 
@@ -43,9 +45,8 @@ TEST_F(ReportDialogTest, SaveToAFileAsksPathFormFeedDisplayAndHeadings) {
   EXPECT_EQ(options().formFeed, 'N');
   EXPECT_EQ(options().display, 'Y');
   EXPECT_EQ(options().headings, 'Y');
-  // The path test leaves an empty file in the data directory.
-  EXPECT_TRUE(std::filesystem::exists(dir / "REPORT"));
-  EXPECT_EQ(std::filesystem::file_size(dir / "REPORT"), 0u);
+  // The path test leaves no file behind: the report creates it when it is written.
+  EXPECT_FALSE(std::filesystem::exists(dir / "REPORT"));
   EXPECT_EQ(row(4), padded(padded("PATH & FILENAME: REPORT", 58) + "HEADINGS? (Y/N): Y"));
   // The first prompt offered the terminal's report file name.
   EXPECT_EQ(terminal.rowAtWait(2, 4).substr(0, 29), "PATH & FILENAME: REPORT07.TXT");
@@ -58,27 +59,46 @@ TEST_F(ReportDialogTest, PathsWithADirectoryAreUsedAsGivenWithTheirDirectoryAsTy
   std::filesystem::current_path(dir);
   terminal.press({"s", kEnter, "C:rep.txt", kEnter, kEnter, kEnter, kEnter});
   choose();
+  EXPECT_EQ(terminal.keysLeft(), 0u);  // accepted at once: relative to the current directory
   EXPECT_EQ(options().reportFileName, "C:REP.TXT");
-  EXPECT_TRUE(std::filesystem::exists(dir / "C:REP.TXT"));  // relative to the current directory
   terminal.press({kEnter, typed, kEnter, kEnter, kEnter, kEnter});
   choose();
   std::filesystem::current_path(cwd);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
   EXPECT_EQ(options().reportFileName, (dir / "Sub" / "REP.TXT").string());
-  EXPECT_TRUE(std::filesystem::exists(dir / "Sub" / "REP.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "C:REP.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Sub" / "REP.TXT"));
 }
 
 TEST_F(ReportDialogTest, AnInvalidPathIsAskedAgain) {
   std::string bad = (dir / "missing" / "rep.txt").string();
   terminal.press({"s", kEnter, bad, kEnter, "good.txt", kEnter, kEnter, kEnter, kEnter});
   choose();
+  EXPECT_EQ(terminal.keysLeft(), 0u);
   EXPECT_EQ(options().reportFileName, "GOOD.TXT");
-  EXPECT_TRUE(std::filesystem::exists(dir / "GOOD.TXT"));
   // Shown while the path was asked again, erased once a path could be opened.
   size_t wait = 2 + bad.size() + 1;  // destination letter and Enter, the path and Enter
   EXPECT_EQ(terminal.rowAtWait(wait, 23), padded(padded("", 32) + "INVALID FILE PATH"));
   EXPECT_EQ(terminal.rowAtWait(wait, 4).substr(0, 17 + bad.size()),
             "PATH & FILENAME: " + (dir / "missing").string() + "/REP.TXT");
   EXPECT_EQ(terminal.cell(23, 33).ch, ' ');
+}
+
+// The path test creates no file that stays: a dialog left with Escape after a good path leaves
+// nothing, and a file that was there keeps its bytes.
+TEST_F(ReportDialogTest, ThePathTestLeavesNoFileAndKeepsOneThatWasThere) {
+  terminal.press({"s", kEnter, "new.txt", kEnter, kBackspace, kBackspace, kEscape});
+  EXPECT_TRUE(choose().escape);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "NEW.TXT"));
+
+  std::ofstream(dir / "OLD.TXT", std::ios::binary) << "KEEP";
+  terminal.press({kEnter, "old.txt", kEnter, kEnter, kEnter, kEnter});
+  choose();
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+  EXPECT_EQ(options().reportFileName, "OLD.TXT");
+  std::ifstream kept(dir / "OLD.TXT", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "KEEP");
 }
 
 TEST_F(ReportDialogTest, BackingUpAndEscape) {
