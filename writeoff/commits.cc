@@ -188,11 +188,15 @@ void AllocateWriteOff(WorkingFiles& files, const WriteOffTerms& terms, const Cli
   }
 }
 
-EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms& terms) {
+EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms& terms,
+                                        const CategoryAmounts& offered) {
   EntireBalanceResult result;
   ClientRecord client = data::ReadClient(files.master(), terms.clientRecord);
   result.summary = ComputeClientSummary(files, terms.clientRecord, client, terms.noun);
   if (client.isDeleted() || result.summary.blocked()) return result;
+  // Only what the summary showed the user is written off, never amounts billed or written off
+  // elsewhere since.
+  if (result.summary.writable != offered) return result;
   result.amounts = result.summary.writable;
   ZeroWritableDues(files.ledger(), client.ledgerHead());
   WriteOffTerms entire = terms;

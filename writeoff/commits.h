@@ -30,10 +30,13 @@ struct EntireBalanceResult {
   CategoryAmounts amounts{};  // what was written off
 };
 
-// Re-reads the client and its statements; unless the client is deleted or now blocked, zeroes
-// every due amount that counts as writable, appends one write-off entry per category with a
-// writable amount ("0000"), writes the verification record and allocates the write-off.
-EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms& terms);
+// Re-reads the client and its statements; unless the client is deleted, now blocked, or its
+// writable amounts are no longer the `offered` ones the user confirmed (changed meanwhile at
+// another terminal), zeroes every due amount that counts as writable, appends one write-off
+// entry per category with a writable amount ("0000"), writes the verification record and
+// allocates the write-off.
+EntireBalanceResult CommitEntireBalance(WorkingFiles& files, const WriteOffTerms& terms,
+                                        const CategoryAmounts& offered);
 
 // A statement write-off as the screens left it.
 struct StatementWriteOff {

@@ -114,9 +114,9 @@ EntireBalanceOutcome WriteOffEntireBalance(WriteOffRun& run) {
   if (!ConfirmWriteOff(run)) return EntireBalanceOutcome::kClientSelection;
 
   WriteOffTerms terms{run.clientRecord, run.writeOffDate, 0, run.monthIndex, run.noun};
-  EntireBalanceResult result =
-      RunUpdate(run, location::kCommitEntireBalance,
-                [&](WorkingFiles& files) { return CommitEntireBalance(files, terms); });
+  EntireBalanceResult result = RunUpdate(
+      run, location::kCommitEntireBalance,
+      [&](WorkingFiles& files) { return CommitEntireBalance(files, terms, run.summary.writable); });
   if (!result.written) {
     // Another workstation changed the client since its summary was drawn: show it as it is now.
     run.summary = result.summary;

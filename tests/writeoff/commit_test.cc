@@ -139,6 +139,45 @@ TEST_F(EntireBalance, OnlyExpensesWritableGiveOneEntryAndTheDateTyped) {
   EXPECT_EQ(slice(ledger, kLedger, 2, 97, 8), mbfDouble(0));
 }
 
+// Between the summary and the final "Y" another terminal writes off part of a statement, or a
+// statement's fees due grow (billing elsewhere): what the summary offered is no longer what
+// would be written off. Nothing is written; the summary is shown again as the client now stands
+// and the path is asked again.
+TEST(EntireBalanceChangedElsewhere, IsShownAgainInsteadOfWritingOtherAmounts) {
+  const std::pair<int64_t, std::string> cases[] = {{1000, "      10.00"}, {8000, "      80.00"}};
+  for (const auto& [feesDueNow, due] : cases) {
+    SCOPED_TRACE(due);
+    Firm firm;
+    firm.clients = {{.number = 100, .name = "BAKER LTD"}};
+    firm.ledger = {statement(100, 1, {8000, 3000, 0, 0, 0, 0, 0}, {5000, 3000, 0, 0, 0, 0, 0})};
+    firm.settings.networkSetting = "1";
+    firm.write();
+    const Bytes masterBefore = firm.read("qvclient.dta");
+    fixture::RecordingTerminal t;
+    bool patched = false;
+    t.onWait = [&] {
+      if (!patched && t.rowText(20).rfind("WRITE OFF THE CLIENT? (Y/N):", 0) == 0) {
+        firm.patch("qvledger.dta", 2, 57, mbfDouble(double(feesDueNow)));  // fees due
+        patched = true;
+      }
+    };
+    answer(t, {"1", "", "", "Y"});
+    runUntilKeysRunOut(firm, t);
+    ASSERT_TRUE(patched);
+    EXPECT_EQ(firm.read("qvledger.dta").size(), 2 * kLedger);  // no write-off entry
+    EXPECT_EQ(field(firm, "qvledger.dta", 2, 57, 8), mbfDouble(double(feesDueNow)));
+    EXPECT_EQ(firm.read("qvclient.dta"), masterBefore);
+    EXPECT_LT(firm.read("qvover07.dta").size(), 2 * 74u);
+    EXPECT_EQ(t.rowText(11), line({{3, "FEES"},
+                                   {14, "      80.00"},
+                                   {26, due},
+                                   {38, due},
+                                   {50, "       0.00"},
+                                   {62, "FEE PAYMENTS"}}));
+    EXPECT_EQ(t.rowText(7), line({{0, "WRITE OFF ENTIRE BALANCE? (Y/N): Y"}}));
+  }
+}
+
 TEST_F(EntireBalance, FeeAllocationEdges) {
   struct Case {
     const char* what;
