@@ -202,7 +202,7 @@ TEST_F(ClientDialog, DamagedChainsEndOnTheErrorScreenNamingTheFile) {
 // damaged data ends it on the error screen, they go with it instead of staying in the data folder.
 TEST_F(ClientDialog, WorkFilesGoWhenDamagedDataEndsTheRun) {
   firm.clients.push_back({.number = 20000, .name = "BAKER", .primary = 2});
-  firm.ledger.push_back(Statement{.client = 20000, .date = "060226", .feesBilled = 2000});
+  firm.ledger.push_back(statement(20000, "060226", 2000, 2));
   for (bool ledger : {true, false}) {
     firm.write();
     firm.patch("qvclient.dta", 2, 674, fixture::mbfDouble(99));  // BAKER's LedgerHead past the end
