@@ -323,6 +323,10 @@ std::vector<std::string> descriptionLines(const CostEntry& entry, const RecordFi
 // The lines of a description chain starting at record `first` of a description file.
 std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
                                           const PointerHolder& holder = {});
+// The same with the description file's record count already known, for the many short chains of
+// a long list.
+std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
+                                          const PointerHolder& holder, int64_t knownRecordCount);
 
 // Record numbers of one client's entries in qvfee.dta or qvexp.dta (chosen by the file's record
 // size), from the head the client master holds until a NextClientEntry of 0. `headHolder` names
