@@ -70,7 +70,8 @@ bool productivityPrinted(const LevelTotals& t, const ClientWip& wip) {
   return std::floor(sum) != 0;
 }
 
-double ratePerHour(double amount, double hours) { return hours >= 1 ? amount / hours * 100 : 0; }
+// Multiplied first: a rate of exactly half a cent stays exact, and the printing rounds it up.
+double ratePerHour(double amount, double hours) { return hours >= 1 ? amount * 100 / hours : 0; }
 
 double averageAge(double ageSum, double wip) { return wip >= 1 ? ageSum / wip : 0; }
 

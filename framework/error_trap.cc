@@ -1,5 +1,7 @@
 #include "framework/error_trap.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -102,6 +104,11 @@ void ErrorTrap::CloseAllFiles() noexcept {
     }
   }
 }
+
+RunWorkFile::RunWorkFile(ErrorTrap& trap, std::string path)
+    : path_(std::move(path)), registration_(trap, [this] { Delete(); }) {}
+
+void RunWorkFile::Delete() noexcept { ::unlink(path_.c_str()); }
 
 Failure failureFromException(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e))

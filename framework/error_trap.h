@@ -161,6 +161,23 @@ class OpenFileRegistration {
   ErrorTrap::CloserId id_ = 0;
 };
 
+// A work file of one run, known by its name: deleted when this ends, whether the run ends
+// normally or a failure unwinds it, and when the trap closes the files on the way to the menu
+// program (which replaces the process without unwinding).
+class RunWorkFile {
+ public:
+  RunWorkFile(ErrorTrap& trap, std::string path);
+  ~RunWorkFile() { Delete(); }
+  RunWorkFile(const RunWorkFile&) = delete;
+  RunWorkFile& operator=(const RunWorkFile&) = delete;
+
+ private:
+  void Delete() noexcept;
+
+  std::string path_;
+  OpenFileRegistration registration_;
+};
+
 // The failure number and text the trap shows for an exception that is not mx::Failure.
 Failure failureFromException(const std::exception& e);
 

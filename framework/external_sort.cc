@@ -10,8 +10,15 @@ namespace mx {
 SortWorkFile::SortWorkFile(std::string path, ErrorTrap& trap, Location writeStep, Location readStep)
     : path_(std::move(path)), trap_(trap), writeStep_(writeStep), readStep_(readStep) {}
 
-SortWorkFile::~SortWorkFile() {
+// A work file still on disk when its sort ends without Remove (a failure unwinding the run) is of
+// no use to anyone: this run's sort was its only reader.
+SortWorkFile::~SortWorkFile() { Discard(); }
+
+void SortWorkFile::Discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (onDisk_) ::unlink(path_.c_str());
+  onDisk_ = false;
 }
 
 void SortWorkFile::Open() {
@@ -19,11 +26,11 @@ void SortWorkFile::Open() {
     int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) throw failureFromErrno(errno, path_);
     fd_ = fd;
+    onDisk_ = true;
   });
-  registration_ = OpenFileRegistration(trap_, [this] {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  });
+  // The trap closes the files only on the way to the menu program: the run is over, and so is
+  // the work file, which would otherwise stay in the data folder.
+  registration_ = OpenFileRegistration(trap_, [this] { Discard(); });
 }
 
 void SortWorkFile::Append(std::string_view bytes) {
@@ -58,6 +65,7 @@ void SortWorkFile::ReadAt(uint64_t offset, size_t count, char* out) {
 void SortWorkFile::Remove() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  onDisk_ = false;
   size_ = 0;
   registration_.reset();
   trap_.run(framework_location::kDeleteWorkFile, [&] {

@@ -118,18 +118,23 @@ class SortWorkFile {
   uint64_t size() const { return size_; }
   // Writing starts again at the first byte.
   void Rewind() { size_ = 0; }
-  // Closes and deletes the file, whether this run created it or a crash left it behind.
+  // Closes and deletes the file, whether this run created it or a crash left it behind. A run
+  // that a failure ends, or that leaves for the menu program through the error trap, deletes it
+  // as well.
   void Remove();
   const std::string& path() const { return path_; }
 
  private:
   void Open();
+  // Closes the file and deletes it when this object made it (a failure ended the run).
+  void Discard() noexcept;
 
   std::string path_;
   ErrorTrap& trap_;
   Location writeStep_;
   Location readStep_;
   int fd_ = -1;
+  bool onDisk_ = false;  // created by Open and not yet removed
   uint64_t size_ = 0;
   OpenFileRegistration registration_;
 };

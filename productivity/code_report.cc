@@ -31,12 +31,13 @@ constexpr int kWidth = 77;
 // Integer part of (part / whole x 100 + 0.5); 0 when the whole, in whole hundredths, is 0.
 double wholePercent(double part, double whole) {
   if (data::roundHundredths(whole) == 0) return 0;
-  return std::floor(part / whole * 100 + 0.5);
+  // Multiplied first: a share of exactly half a percent stays exact and rounds up.
+  return std::floor(part * 100 / whole + 0.5);
 }
 
 double codeRate(double amount, double hours) {
   if (data::roundHundredths(hours) == 0) return 0;
-  return amount / hours * 100;
+  return amount * 100 / hours;  // multiplied first, so that an exact half stays exact
 }
 
 bool hasFigures(double hours, double amount) {

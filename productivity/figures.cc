@@ -41,12 +41,13 @@ std::vector<MonthFigures> columnFigures(const NumberFigures& figures, const Mont
 
 double percentTenths(double part, double whole) {
   if (std::fabs(whole) < 1) return 0;
-  return std::floor(part / whole * 1000 + 0.5);
+  // Multiplied first: a share of exactly half a tenth stays exact and rounds up.
+  return std::floor(part * 1000 / whole + 0.5);
 }
 
 double ratePerHour(double amount, double hours) {
   if (hours < 1) return 0;
-  return amount / hours * 100;
+  return amount * 100 / hours;  // multiplied first, so that an exact half stays exact
 }
 
 double averageAge(double ageSum, double amount) {

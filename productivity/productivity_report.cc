@@ -41,7 +41,6 @@ static_assert(distinctLocations({kReadPeriodLog, kReadNames, kReadLevels, kCopyH
                                  kMarkPeriodLog}));
 }  // namespace location
 
-
 std::string twoDigits(int value) {
   std::string text = std::to_string(value % 100);
   return text.size() < 2 ? "0" + text : text;
@@ -84,7 +83,8 @@ class Report {
         months_(chosenMonths(options, fiscalYear.startMonth())),
         columns_(months_.count()),
         width_(reportWidth(months_.count())),
-        noun_(countNoun(shell.settings(), options.countBy)) {}
+        noun_(countNoun(shell.settings(), options.countBy)),
+        workFile_(shell.trap(), shell.files().productivityWork) {}
 
   ProductivityRunResult Run();
 
@@ -119,6 +119,8 @@ class Report {
   std::vector<NumberEntry> numbers_;  // beginning to ending number
   std::vector<int> levels_;           // by timekeeper: level of numbers 0 to the ending number
   std::string levelLine_;
+  // Deleted with the report, also when a failure ends it; FinishReport finds it gone.
+  RunWorkFile workFile_;
   data::RecordFile history_;
   data::RecordFile work_;
   bool escaped_ = false;

@@ -19,9 +19,11 @@
 
 namespace mx::clientreports::testing {
 
+using fixture::answer;
 using fixture::Client;
 using fixture::Cost;
 using fixture::Fee;
+using fixture::joined;
 using fixture::linesOf;
 using fixture::Payment;
 using fixture::placed;
@@ -56,13 +58,6 @@ struct Answers {
   std::string subtotal = "";
   std::string ok = "Y";  // empty: "OK? (Y/N):" is left for the test to answer
 };
-
-inline void answer(VirtualTerminal& terminal, std::initializer_list<std::string> answers) {
-  for (const std::string& a : answers) {
-    if (!a.empty()) terminal.type(a);
-    terminal.press(keys::kEnter);
-  }
-}
 
 // The destination and every question up to and including "OK? (Y/N):" answered Y.
 inline void answerDialog(VirtualTerminal& terminal, const Answers& a) {
@@ -141,13 +136,6 @@ inline fixture::LedgerRow statement(int64_t client, const std::string& date, int
 // `column` of `width` characters.
 inline std::pair<int, std::string> at(int column, int width, const std::string& text) {
   return {column + width - static_cast<int>(text.size()), text};
-}
-
-// Lines joined with LF line ends, the last one ended too.
-inline std::string joined(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
 }
 
 }  // namespace mx::clientreports::testing

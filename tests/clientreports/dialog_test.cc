@@ -198,5 +198,24 @@ TEST_F(ClientDialog, DamagedChainsEndOnTheErrorScreenNamingTheFile) {
   }
 }
 
+// The pass file of the later timekeeper passes and the sort work file belong to the run: when
+// damaged data ends it on the error screen, they go with it instead of staying in the data folder.
+TEST_F(ClientDialog, WorkFilesGoWhenDamagedDataEndsTheRun) {
+  firm.clients.push_back({.number = 20000, .name = "BAKER", .primary = 2});
+  firm.ledger.push_back(statement(20000, "060226", 2000, 2));
+  for (bool ledger : {true, false}) {
+    firm.write();
+    firm.patch("qvclient.dta", 2, 674, fixture::mbfDouble(99));  // BAKER's LedgerHead past the end
+    terminal.screensAtWait.clear();
+    answerDialog(terminal, {.ledger = ledger});
+    terminal.press(kEnter);  // leaves the error screen
+    runProgram(ledger);
+    EXPECT_NE(terminal.screensAtWait.back().find("ERROR # 63"), std::string::npos)
+        << terminal.screensAtWait.back();
+    EXPECT_FALSE(std::filesystem::exists(firm.path("qvord07.key"))) << ledger;
+    EXPECT_FALSE(std::filesystem::exists(firm.path("qvsort07.dta"))) << ledger;
+  }
+}
+
 }  // namespace
 }  // namespace mx::clientreports::testing

@@ -133,6 +133,28 @@ TEST_F(ProductivityReport, FiguresRatesWorkInProcessAndAgesOfTheClientsWithActiv
   EXPECT_EQ(readableReport(), expected);
 }
 
+// A rate that is exactly half a cent rounds up, as on paper: 112.86 for 0.80 hours is 141.075
+// an hour, printed 141.08; 102.86 after the write-off of 10.00 is 128.575, printed 128.58.
+TEST_F(ProductivityReport, RatesOfExactlyHalfACentRoundUp) {
+  firm.clients = {{.number = 10000, .name = "ABLE"}};
+  firm.ledger = {
+      Statement{.client = 10000, .date = "060526", .billableHours = 80, .feesBilled = 11286},
+      WriteOff{.client = 10000, .date = "061026", .category = "F ", .amount = 1000},
+  };
+  firm.write();
+  runReport({.ledger = false});
+  std::vector<std::string> lines = reportLines();
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[8],
+            amountLine("", {"0.80", "112.86", "0.00", "0.00", "112.86", "0.00", "0.00", "141.08"}));
+  EXPECT_EQ(lines[9], placed({{3, "WRITE OFF"},
+                              at(16, 10, "-10.00"),
+                              at(26, 9, "0.00"),
+                              at(35, 9, "0.00"),
+                              at(44, 10, "-10.00"),
+                              at(74, 7, "128.58")}));
+}
+
 TEST_F(ProductivityReport, AgesCountDaysAcrossTheCenturyWithoutLeapDays) {
   settings.todayDate = "011501";
   firm.clients = {{.number = 10000, .name = "ABLE"}};

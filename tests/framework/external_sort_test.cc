@@ -228,6 +228,17 @@ TEST_F(ExternalSortTest, AWorkFileLeftBehindByACrashIsReplacedAndDeleted) {
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
+// A program that leaves for the menu through the trap (an error screen, Escape at a printer that
+// is not ready) deletes the work file it was sorting through; the normal end deletes it anyway.
+TEST_F(ExternalSortTest, TheWorkFileGoesWhenTheTrapClosesTheFilesOnTheWayToTheMenu) {
+  RecordNumberSort<MbfDoubleKey> sort(path_, trap_, Location{1}, Location{2}, 3);
+  for (int64_t i = 1; i <= 5; ++i) sort.Add(double(i), i);
+  sort.FinishRuns();
+  ASSERT_TRUE(std::filesystem::exists(path_));
+  trap_.CloseAllFiles();
+  EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
 TEST(OrderedBits, OrderAsTheDoublesAndGiveThemBack) {
   std::vector<double> values = {-1e300, -7.25, -1, -0.001, 0, 1e-300, 0.5, 3, 12.49, 12.5, 1e15};
   for (size_t i = 0; i < values.size(); ++i) {

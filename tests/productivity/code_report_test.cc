@@ -106,5 +106,37 @@ TEST_F(CodeReport, ByCategoryUsesTheCategoryYearToDateFile) {
   EXPECT_NE(title.find("< PRODUCTIVITY REPORT BY CATEGORY FOR EACH ATTORNEY >"), std::string::npos);
 }
 
+// A share or rate that is exactly half a unit rounds up, as on paper: 0.23 of 0.40 hours is
+// 57.5%, printed 58%; 112.86 for 0.80 hours is 141.075 an hour, printed 141.08.
+TEST_F(CodeReport, SharesAndRatesOfExactlyHalfAUnitRoundUp) {
+  firm.codeYearToDate = {
+      {.timekeeper = 1, .code = 1, .hours = 23},
+      {.timekeeper = 1, .code = 2, .hours = 17},
+      {.timekeeper = 4, .code = 3, .hours = 80, .amount = 11286},
+  };
+  firm.write();
+  terminal.press({"s", kEnter, kEnter, "n", kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter,
+                  kEnter, "y", kEnter, kEnter});
+  runProgram(4);
+  std::vector<std::string> lines = linesOf(report());
+  ASSERT_GE(lines.size(), 15u);
+  EXPECT_EQ(lines[8], placed({{4, "  1 RESEARCH"},
+                              {44, "0.23"},
+                              {50, "58%"},
+                              {59, "0.00"},
+                              {67, "0%"},
+                              {74, "0.00"}}));
+  EXPECT_EQ(
+      lines[9],
+      placed(
+          {{4, "  2 TRAVEL"}, {44, "0.17"}, {50, "43%"}, {59, "0.00"}, {67, "0%"}, {74, "0.00"}}));
+  EXPECT_EQ(lines[14], placed({{4, "  3 COURT APPEARANCE"},
+                               {44, "0.80"},
+                               {49, "100%"},
+                               {57, "112.86"},
+                               {65, "100%"},
+                               {72, "141.08"}}));
+}
+
 }  // namespace
 }  // namespace mx::productivity::testing

@@ -63,6 +63,15 @@ TEST(Figures, ZeroDivisorsGiveZero) {
   EXPECT_EQ(averageAge(500, 1), 0);  // not above one cent
 }
 
+// A share or rate that is exactly half a unit rounds up, as on paper: 2.01 of 4.00 hours is
+// 50.25%, shown 50.3%; 112.86 for 0.80 hours is 141.075, shown 141.08. Dividing first would
+// leave both a hair below the half in binary and round them down.
+TEST(Figures, ExactHalvesRoundUp) {
+  EXPECT_EQ(percentTenths(201, 400), 503);
+  EXPECT_EQ(percentTenths(-201, 400), -502);  // integer part of -502.0
+  EXPECT_EQ(ratePerHour(11286, 80), 14107.5);
+}
+
 TEST(Figures, ColumnsAreTheChosenMonthsTheirTotalAndTheYearToDate) {
   NumberFigures f;
   for (int m = 0; m < 12; ++m) f.months[static_cast<size_t>(m)].billedHours = 100 * (m + 1);

@@ -327,6 +327,8 @@ TEST_F(ReportByTimekeeper, AnEntryDateWithoutAMonthEndsOnTheErrorScreen) {
   EXPECT_NE(screen.find("ERROR # 63  encountered in LINE # 230 "), std::string::npos) << screen;
   EXPECT_NE(screen.find("qvfee.dta"), std::string::npos) << screen;
   EXPECT_NE(screen.find("record 2, EntryDate \"132026\""), std::string::npos) << screen;
+  // The work file goes with the run instead of staying in the data folder.
+  EXPECT_FALSE(std::filesystem::exists(path("qvprod07.tmp")));
 }
 
 // A log cut inside record 2 (105 bytes): the date goes into the bytes that exist and the other

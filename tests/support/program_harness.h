@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ inline void RunToMenu(const Settings& settings, VirtualTerminal& terminal,
   Shell shell(settings, settingsPath, terminal);
   shell.setMenuStarter([](Shell&) { throw ReturnedToMenu{}; });
   EXPECT_THROW(StartProgram(shell, program), ReturnedToMenu) << terminal.screenText();
+}
+
+// Each answer typed and followed by Enter ("" = Enter alone, keeping the shown default).
+inline void answer(VirtualTerminal& terminal, std::initializer_list<std::string> answers) {
+  for (const std::string& a : answers) {
+    if (!a.empty()) terminal.type(a);
+    terminal.press(keys::kEnter);
+  }
 }
 
 }  // namespace mx::fixture

@@ -33,6 +33,13 @@ inline std::string placed(std::initializer_list<std::pair<int, std::string>> ite
   return line;
 }
 
+// Lines joined, each ended by `end`, the last one too.
+inline std::string joined(std::initializer_list<std::string> lines, const std::string& end = "\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
 // Printer-ready output made readable: CR LF line ends as "\n", form feeds as "<FF>", and the
 // printer control strings `normal` and `compressed` (when not empty) as "<NORMAL>" and
 // "<COMPRESSED>".

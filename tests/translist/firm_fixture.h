@@ -18,6 +18,7 @@
 
 namespace mx::translist::testing {
 
+using fixture::answer;
 using fixture::ArchiveEntry;
 using fixture::Bytes;
 using fixture::Cost;
@@ -50,14 +51,6 @@ class FirmFixture : public fixture::Firm {
         settings, terminal, [&](Shell& s) { translist::run(s, tuning); }, path("mirvalex.ini"));
   }
 };
-
-// Each answer typed and followed by Enter ("" = Enter alone, keeping the shown default).
-inline void answer(VirtualTerminal& terminal, std::initializer_list<std::string> answers) {
-  for (const std::string& a : answers) {
-    if (!a.empty()) terminal.type(a);
-    terminal.press(keys::kEnter);
-  }
-}
 
 // Destination "save to a file" with the offered name, form feed and display N, headings as given.
 inline void saveToFile(VirtualTerminal& terminal, const std::string& headings = "Y",

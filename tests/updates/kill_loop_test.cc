@@ -30,30 +30,48 @@ void runUnit(const FirmDir& firm) {
   lock.UnlockFiles(1, selector);
 }
 
+// Runs the loop in a process of its own; returns its pid.
+pid_t startLoop(const FirmDir& firm) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    for (int i = 0; i < kUnits; ++i) runUnit(firm);
+    ::_exit(0);
+  }
+  return child;
+}
+
 TEST(KillLoopTest, AProcessKilledAnywhereInALoopOfCommitsLeavesAWholeNumberOfUnits) {
-  // The states after 0, 1, ... kUnits units, and how long the loop takes.
+  // The states after 0, 1, ... kUnits units.
   FirmDir firm;
   firm.write(sampleFirmFiles());
   std::vector<std::map<std::string, Bytes>> states{firm.read()};
-  auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kUnits; ++i) {
     runUnit(firm);
     states.push_back(firm.read());
   }
+  // How long the loop takes in a forked process, as the killed ones run it: a process of its
+  // own, under sanitizers or on a loaded machine, may run it much faster or slower than this one
+  // ran it first.
+  firm.write(states[0]);
+  auto start = std::chrono::steady_clock::now();
+  pid_t timed = startLoop(firm);
+  int status = 0;
+  ASSERT_EQ(::waitpid(timed, &status, 0), timed);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   auto loop = std::chrono::duration_cast<std::chrono::microseconds>(
                   std::chrono::steady_clock::now() - start)
                   .count();
+  ASSERT_EQ(firm.read(), states.back());
 
+  // The kills fall at random points; rounds go on until they fell at different points, some of
+  // them inside a commit (a journal left hot), however the timing of this machine spreads them.
   std::mt19937 random(12);
   int rolledBack = 0;
   std::set<size_t> reached;
-  for (int round = 0; round < 16; ++round) {
+  int round = 0;
+  for (; round < 16 || ((reached.size() <= 3 || rolledBack == 0) && round < 400); ++round) {
     firm.write(states[0]);
-    pid_t child = ::fork();
-    if (child == 0) {
-      for (int i = 0; i < kUnits; ++i) runUnit(firm);
-      ::_exit(0);
-    }
+    pid_t child = startLoop(firm);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % (loop + 1)));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
@@ -76,9 +94,8 @@ TEST(KillLoopTest, AProcessKilledAnywhereInALoopOfCommitsLeavesAWholeNumberOfUni
     EXPECT_FALSE(firm.has("qvjrnl07.dta"));
     next.UnlockFiles(1, selector);
   }
-  // The kills fell at different points, some of them inside a commit.
-  EXPECT_GT(reached.size(), 3u);
-  EXPECT_GT(rolledBack, 0);
+  EXPECT_GT(reached.size(), 3u) << round << " rounds";
+  EXPECT_GT(rolledBack, 0) << round << " rounds";
 }
 
 }  // namespace

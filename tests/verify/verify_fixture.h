@@ -16,40 +16,19 @@
 #include "tests/support/firm.h"
 #include "tests/support/mxcheck.h"
 #include "tests/support/program_harness.h"
+#include "tests/support/report_text.h"
 #include "verify/verify.h"
 
 namespace mx::verify::testing {
 
+using fixture::answer;
 using fixture::Bytes;
 using fixture::Cost;
 using fixture::Fee;
+using fixture::joined;
+using fixture::placed;
 using fixture::RecordingTerminal;
 using fixture::Verification;
-
-// Each answer typed and followed by Enter ("" = Enter alone, keeping the shown default).
-inline void answer(VirtualTerminal& terminal, std::initializer_list<std::string> answers) {
-  for (const std::string& a : answers) {
-    if (!a.empty()) terminal.type(a);
-    terminal.press(keys::kEnter);
-  }
-}
-
-// A report line from its items: each text placed at its 1-based column.
-inline std::string placed(std::initializer_list<std::pair<int, std::string>> items) {
-  std::string line;
-  for (const auto& [column, text] : items) {
-    if (line.size() < static_cast<size_t>(column - 1)) line.resize(column - 1, ' ');
-    line += text;
-  }
-  return line;
-}
-
-// Lines joined, each ended by `end`.
-inline std::string joined(std::initializer_list<std::string> lines, const std::string& end = "\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
 
 // Runs with the current directory in the firm's directory, where the flat fee adjustment keeps
 // its verification file.

@@ -23,6 +23,7 @@
 namespace mx::writeoff::testing {
 
 using fixture::Allocation;
+using fixture::answer;
 using fixture::Bytes;
 using fixture::Client;
 using fixture::Firm;
@@ -127,14 +128,6 @@ inline void runUntilKeysRunOut(const Firm& firm, VirtualTerminal& terminal) {
 inline void expectConsistent(const Firm& firm) {
   mx::testing::MxcheckResult check = mx::testing::runMxcheck(firm.dir());
   EXPECT_EQ(check.exitCode, 0) << check.output;
-}
-
-// Each answer typed and followed by Enter ("" = Enter alone, keeping the shown default).
-inline void answer(VirtualTerminal& terminal, std::initializer_list<std::string> answers) {
-  for (const std::string& a : answers) {
-    if (!a.empty()) terminal.type(a);
-    terminal.press(keys::kEnter);
-  }
 }
 
 // An 80-column screen row with texts at column offsets (as in position codes).
