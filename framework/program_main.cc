@@ -50,7 +50,8 @@ int runScripted(const std::string& programName, const Settings& settings,
 }  // namespace
 
 int runProgramMain(int argc, char** argv, const std::string& programName,
-                   const std::string& description, const ProgramBody& program) {
+                   const std::string& description, const ProgramBody& program,
+                   KeyLengthSource customisationKeyLength) {
   CLI::App app{programName + ": " + description, programName};
   std::string settingsPath;
   std::string keysPath;
@@ -80,6 +81,8 @@ int runProgramMain(int argc, char** argv, const std::string& programName,
   }
   for (const std::string& warning : loaded.warnings)
     std::cerr << programName << ": " << warning << "\n";
+  if (std::optional<float> length = customisationKeyLength(kCustomisationFileName))
+    loaded.settings.clientKeyLength = *length;
   if (choice != INT_MIN) loaded.settings.menuChoice = choice;
   std::string absoluteSettings = std::filesystem::absolute(settingsPath).string();
   if (!keysPath.empty())

@@ -204,6 +204,30 @@ TEST_F(KeyLengthTest, SameDecimalsOnlyRewriteTheCustomisationFile) {
   EXPECT_TRUE(backupFolders().empty());
 }
 
+// After a conversion mxcustom.dta holds the firm's key length, and the settings file still the
+// old one. A program started directly (not through the menu) takes the key length of
+// mxcustom.dta in its current directory, as the menu does: with the settings file's 6.2 it would
+// read 7.3 numbers with two decimals, and a second conversion from "6.2" would convert every
+// number again.
+TEST_F(KeyLengthTest, AProgramStartedDirectlyTakesTheKeyLengthOfTheCustomisationFile) {
+  firmOf(3);
+  writeCustomisation("73");
+  std::string ini = firm.path("direct.ini"), keys = firm.path("direct.keys");
+  std::ofstream(ini) << formatSettings(firm.settings);  // ClientKeyLength 6.2
+  std::ofstream(keys) << "Y<ENTER>";
+  std::string command = "cd '" + firm.dir() + "' && '" + MX_BIN_DIR + "/mxrenum' --settings '" +
+                        ini + "' --keys '" + keys + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string screen;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) screen.append(buffer, n);
+  int status = ::pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3) << screen;  // waiting at the new key length
+  EXPECT_NE(screen.find("OLD KEY LENGTH:   7.3"), std::string::npos) << screen;
+}
+
 // Refused with the bell and asked again: 3.2 (no integer digit left), fewer decimals (6.1), a
 // length the client numbers do not fit (5.3 for client 12.01); then Escape leaves everything.
 TEST_F(KeyLengthTest, RefusedKeyLengths) {
