@@ -1,6 +1,7 @@
 #include "clientreports/client_dialog.h"
 
 #include "framework/dialog.h"
+#include "framework/text.h"
 
 namespace mx::clientreports {
 
@@ -30,12 +31,6 @@ enum Step {
   kSubtotal,
   kConfirm,
 };
-
-std::string upperCased(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
-}
 
 // Questions that share a row with the question before them (a beginning date over its Y/N
 // question, the timekeeper range over the role, the names over the client order) blank the row

@@ -75,6 +75,14 @@ std::vector<StandardLine> standardDescriptionLines(const RecordFile& codes,
   return lines;
 }
 
+std::vector<std::string> standardDescriptionTexts(const RecordFile& codes,
+                                                  const RecordFile& descriptions, int64_t code) {
+  std::vector<std::string> texts;
+  for (StandardLine& line : standardDescriptionLines(codes, descriptions, code))
+    texts.push_back(std::move(line.text));
+  return texts;
+}
+
 std::optional<int64_t> findCodeByAbbreviation(const RecordFile& keys,
                                               std::string_view abbreviation) {
   if (keys.recordCount() < 1) return std::nullopt;

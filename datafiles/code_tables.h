@@ -159,6 +159,9 @@ std::string transactionCodeName(const RecordFile& codes, int64_t code);
 // absent, or when its description is one blank line.
 std::vector<StandardLine> standardDescriptionLines(const RecordFile& codes,
                                                    const RecordFile& descriptions, int64_t code);
+// The same lines' texts alone, as a listed entry without its own description shows them.
+std::vector<std::string> standardDescriptionTexts(const RecordFile& codes,
+                                                  const RecordFile& descriptions, int64_t code);
 // Binary search over records 2..K+1 of qvtcode.key; nullopt when not on file.
 std::optional<int64_t> findCodeByAbbreviation(const RecordFile& keys,
                                               std::string_view abbreviation);

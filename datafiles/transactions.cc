@@ -113,10 +113,11 @@ double clientNumberFromText(std::string_view text, int decimals) {
   return std::floor(parseDecimal(text) * std::pow(10.0, decimals) + 0.5);
 }
 
-std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
-                                          const PointerHolder& holder) {
+namespace {
+
+std::vector<std::string> descriptionLinesFrom(const RecordFile& descriptions, int64_t first,
+                                              ChainGuard& guard) {
   std::vector<std::string> lines;
-  ChainGuard guard(descriptions, "next line", holder);
   int64_t next = first;
   int64_t from = 0;
   while (next != 0) {
@@ -129,6 +130,20 @@ std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_
   return lines;
 }
 
+}  // namespace
+
+std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
+                                          const PointerHolder& holder) {
+  ChainGuard guard(descriptions, "next line", holder);
+  return descriptionLinesFrom(descriptions, first, guard);
+}
+
+std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
+                                          const PointerHolder& holder, int64_t knownRecordCount) {
+  ChainGuard guard(descriptions, "next line", knownRecordCount, holder);
+  return descriptionLinesFrom(descriptions, first, guard);
+}
+
 namespace {
 
 template <class Entry>
@@ -139,12 +154,7 @@ std::vector<std::string> entryDescription(const Entry& entry, const RecordFile& 
   if (entry.firstDescriptionLine() != 0) {
     return descriptionChain(descriptions, entry.firstDescriptionLine(), holder);
   }
-  std::vector<std::string> lines;
-  for (StandardLine& line :
-       standardDescriptionLines(codes, codeDescriptions, entry.transactionCode())) {
-    lines.push_back(std::move(line.text));
-  }
-  return lines;
+  return standardDescriptionTexts(codes, codeDescriptions, entry.transactionCode());
 }
 
 }  // namespace

@@ -20,9 +20,55 @@
 
 namespace mx::data {
 
-class FeeEntry : public FixedRecord<74> {
+// The accessors of the fields that fee and cost entries share, each at the place that the
+// entry's own layout table (Entry::field) gives it.
+template <class Entry, size_t Size>
+class WorkInProcessEntry : public FixedRecord<Size> {
  public:
-  using FixedRecord::FixedRecord;
+  using FixedRecord<Size>::FixedRecord;
+
+  double clientNumber() const { return this->mbfDouble(Entry::field("ClientNumber")); }
+  void setClientNumber(double v) { this->setMbfDouble(Entry::field("ClientNumber"), v); }
+  std::string entryDate() const { return this->textAt(Entry::field("EntryDate")); }  // MMDDYY
+  void setEntryDate(std::string_view mmddyy) { this->setText(Entry::field("EntryDate"), mmddyy); }
+  // As stored, transfer mark included.
+  int64_t billingCode() const { return this->digits(Entry::field("BillingCode")); }
+  void setBillingCode(int64_t v) { this->setDigits(Entry::field("BillingCode"), v); }
+  char rateCode() const { return this->character(Entry::field("RateCode")); }
+  void setRateCode(char c) { this->setCharacter(Entry::field("RateCode"), c); }
+  int64_t transactionCode() const { return this->digits(Entry::field("TransactionCode")); }
+  void setTransactionCode(int64_t v) { this->setDigits(Entry::field("TransactionCode"), v); }
+  char entryType() const { return this->character(Entry::field("EntryType")); }
+  void setEntryType(char c) { this->setCharacter(Entry::field("EntryType"), c); }
+  double amount() const { return this->mbfDouble(Entry::field("Amount")); }
+  void setAmount(double v) { this->setMbfDouble(Entry::field("Amount"), v); }
+  char holdStatus() const { return this->character(Entry::field("HoldStatus")); }
+  void setHoldStatus(char c) { this->setCharacter(Entry::field("HoldStatus"), c); }
+  char taxCode() const { return this->character(Entry::field("TaxCode")); }
+  void setTaxCode(char c) { this->setCharacter(Entry::field("TaxCode"), c); }
+  int64_t nextClientEntry() const { return this->pointer(Entry::field("NextClientEntry")); }
+  void setNextClientEntry(int64_t r) { this->setPointer(Entry::field("NextClientEntry"), r); }
+  int64_t firstDescriptionLine() const {
+    return this->pointer(Entry::field("FirstDescriptionLine"));
+  }
+  void setFirstDescriptionLine(int64_t r) {
+    this->setPointer(Entry::field("FirstDescriptionLine"), r);
+  }
+  int64_t clientRecordNumber() const {
+    return this->singlePointer(Entry::field("ClientRecordNumber"));
+  }
+  void setClientRecordNumber(int64_t r) {
+    this->setSinglePointer(Entry::field("ClientRecordNumber"), r);
+  }
+  char deletedFlag() const { return this->character(Entry::field("DeletedFlag")); }
+  void setDeletedFlag(char c) { this->setCharacter(Entry::field("DeletedFlag"), c); }
+  char sourceCode() const { return this->character(Entry::field("SourceCode")); }
+  void setSourceCode(char c) { this->setCharacter(Entry::field("SourceCode"), c); }
+};
+
+class FeeEntry : public WorkInProcessEntry<FeeEntry, 74> {
+ public:
+  using WorkInProcessEntry::WorkInProcessEntry;
   static constexpr Field kFields[] = {
       // stored form; for a transferred entry the old client
       {"ClientNumber", 0, 8, Encoding::kDouble},
@@ -51,49 +97,19 @@ class FeeEntry : public FixedRecord<74> {
 
   static constexpr size_t kNextClientEntryOffset = fieldIn(kFields, "NextClientEntry").offset;
 
-  double clientNumber() const { return mbfDouble(field("ClientNumber")); }
-  void setClientNumber(double v) { setMbfDouble(field("ClientNumber"), v); }
   int64_t timekeeperNumber() const { return digits(field("TimekeeperNumber")); }
   void setTimekeeperNumber(int64_t v) { setDigits(field("TimekeeperNumber"), v); }
-  std::string entryDate() const { return textAt(field("EntryDate")); }  // MMDDYY
-  void setEntryDate(std::string_view mmddyy) { setText(field("EntryDate"), mmddyy); }
-  int64_t billingCode() const {
-    return digits(field("BillingCode"));
-  }  // as stored, transfer mark included
-  void setBillingCode(int64_t v) { setDigits(field("BillingCode"), v); }
-  char rateCode() const { return character(field("RateCode")); }
-  void setRateCode(char c) { setCharacter(field("RateCode"), c); }
-  int64_t transactionCode() const { return digits(field("TransactionCode")); }
-  void setTransactionCode(int64_t v) { setDigits(field("TransactionCode"), v); }
-  char entryType() const { return character(field("EntryType")); }
-  void setEntryType(char c) { setCharacter(field("EntryType"), c); }
   double hours() const { return mbfDouble(field("Hours")); }
   void setHours(double v) { setMbfDouble(field("Hours"), v); }
-  double amount() const { return mbfDouble(field("Amount")); }
-  void setAmount(double v) { setMbfDouble(field("Amount"), v); }
-  char holdStatus() const { return character(field("HoldStatus")); }
-  void setHoldStatus(char c) { setCharacter(field("HoldStatus"), c); }
-  char taxCode() const { return character(field("TaxCode")); }
-  void setTaxCode(char c) { setCharacter(field("TaxCode"), c); }
   double hourlyRate() const { return mbfDouble(field("HourlyRate")); }
   void setHourlyRate(double v) { setMbfDouble(field("HourlyRate"), v); }
   int64_t categoryNumber() const { return digits(field("CategoryNumber")); }
   void setCategoryNumber(int64_t v) { setDigits(field("CategoryNumber"), v); }
-  int64_t nextClientEntry() const { return pointer(field("NextClientEntry")); }
-  void setNextClientEntry(int64_t r) { setPointer(field("NextClientEntry"), r); }
-  int64_t firstDescriptionLine() const { return pointer(field("FirstDescriptionLine")); }
-  void setFirstDescriptionLine(int64_t r) { setPointer(field("FirstDescriptionLine"), r); }
-  int64_t clientRecordNumber() const { return singlePointer(field("ClientRecordNumber")); }
-  void setClientRecordNumber(int64_t r) { setSinglePointer(field("ClientRecordNumber"), r); }
-  char deletedFlag() const { return character(field("DeletedFlag")); }
-  void setDeletedFlag(char c) { setCharacter(field("DeletedFlag"), c); }
-  char sourceCode() const { return character(field("SourceCode")); }
-  void setSourceCode(char c) { setCharacter(field("SourceCode"), c); }
 };
 
-class CostEntry : public FixedRecord<65> {
+class CostEntry : public WorkInProcessEntry<CostEntry, 65> {
  public:
-  using FixedRecord::FixedRecord;
+  using WorkInProcessEntry::WorkInProcessEntry;
   static constexpr Field kFields[] = {
       {"ClientNumber", 0, 8, Encoding::kDouble},
       {"EntryDate", 8, 6, Encoding::kText},
@@ -119,38 +135,10 @@ class CostEntry : public FixedRecord<65> {
 
   static constexpr size_t kNextClientEntryOffset = fieldIn(kFields, "NextClientEntry").offset;
 
-  double clientNumber() const { return mbfDouble(field("ClientNumber")); }
-  void setClientNumber(double v) { setMbfDouble(field("ClientNumber"), v); }
-  std::string entryDate() const { return textAt(field("EntryDate")); }
-  void setEntryDate(std::string_view mmddyy) { setText(field("EntryDate"), mmddyy); }
-  int64_t billingCode() const { return digits(field("BillingCode")); }
-  void setBillingCode(int64_t v) { setDigits(field("BillingCode"), v); }
-  char rateCode() const { return character(field("RateCode")); }
-  void setRateCode(char c) { setCharacter(field("RateCode"), c); }
-  int64_t transactionCode() const { return digits(field("TransactionCode")); }
-  void setTransactionCode(int64_t v) { setDigits(field("TransactionCode"), v); }
-  char entryType() const { return character(field("EntryType")); }
-  void setEntryType(char c) { setCharacter(field("EntryType"), c); }
-  double amount() const { return mbfDouble(field("Amount")); }
-  void setAmount(double v) { setMbfDouble(field("Amount"), v); }
-  char holdStatus() const { return character(field("HoldStatus")); }
-  void setHoldStatus(char c) { setCharacter(field("HoldStatus"), c); }
-  char taxCode() const { return character(field("TaxCode")); }
-  void setTaxCode(char c) { setCharacter(field("TaxCode"), c); }
-  int64_t nextClientEntry() const { return pointer(field("NextClientEntry")); }
-  void setNextClientEntry(int64_t r) { setPointer(field("NextClientEntry"), r); }
-  int64_t firstDescriptionLine() const { return pointer(field("FirstDescriptionLine")); }
-  void setFirstDescriptionLine(int64_t r) { setPointer(field("FirstDescriptionLine"), r); }
-  int64_t clientRecordNumber() const { return singlePointer(field("ClientRecordNumber")); }
-  void setClientRecordNumber(int64_t r) { setSinglePointer(field("ClientRecordNumber"), r); }
-  char deletedFlag() const { return character(field("DeletedFlag")); }
-  void setDeletedFlag(char c) { setCharacter(field("DeletedFlag"), c); }
   std::string statementNumber() const { return textAt(field("StatementNumber")); }
   void setStatementNumber(std::string_view v) { setText(field("StatementNumber"), v); }
   char costKind() const { return character(field("CostKind")); }
   void setCostKind(char c) { setCharacter(field("CostKind"), c); }
-  char sourceCode() const { return character(field("SourceCode")); }
-  void setSourceCode(char c) { setCharacter(field("SourceCode"), c); }
 };
 
 class DescriptionLine : public FixedRecord<58> {
@@ -323,6 +311,10 @@ std::vector<std::string> descriptionLines(const CostEntry& entry, const RecordFi
 // The lines of a description chain starting at record `first` of a description file.
 std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
                                           const PointerHolder& holder = {});
+// The same with the description file's record count already known, for the many short chains of
+// a long list.
+std::vector<std::string> descriptionChain(const RecordFile& descriptions, int64_t first,
+                                          const PointerHolder& holder, int64_t knownRecordCount);
 
 // Record numbers of one client's entries in qvfee.dta or qvexp.dta (chosen by the file's record
 // size), from the head the client master holds until a NextClientEntry of 0. `headHolder` names

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "framework/failure.h"
 #include "framework/screen.h"
 #include "framework/settings.h"
+#include "framework/text.h"
 
 namespace mx {
 
@@ -362,11 +362,6 @@ std::vector<RestoredRewrite> RestoreInterruptedRewrites(
 
 namespace {
 
-std::string upperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // `text` in lines of at most 80 columns, broken at blanks (a longer word is cut).
 void appendWrapped(std::vector<std::string>& lines, const std::string& text) {
   constexpr size_t kWidth = 80;
@@ -399,7 +394,7 @@ std::vector<std::string> restoredRewriteMessage(const RestoredRewrite& restored,
   appendWrapped(lines, std::string("THE DATA FILES MAY BE PARTLY CONVERTED, AND NO PROGRAM WILL "
                                    "RUN UNTIL THEY ARE BACK: COPY EACH DATA FILE, ARCHIVE FILE "
                                    "AND ") +
-                           upperCase(kCustomisationFileName) +
+                           upperCased(kCustomisationFileName) +
                            " THAT THE FOLDER'S MANIFEST LISTS OVER THE ORIGINAL NAMED BESIDE IT, "
                            "THEN DELETE THE FOLDER'S IN-PROGRESS FILE. THE FOLDER:");
   appendWrapped(lines, canonicalDirectory(dataDirectory) + "/" + restored.folder);

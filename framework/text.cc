@@ -16,6 +16,16 @@ std::string rightAligned(std::string_view text, int width) {
   return out;
 }
 
+std::string leftAligned(std::string text, size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+std::string fixedWidth(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
 int centredColumn(int width, size_t length) {
   return static_cast<int>(std::floor(width * 0.5 - static_cast<double>(length) * 0.5 + 0.5));
 }
@@ -24,6 +34,12 @@ std::string trimRight(std::string_view text) {
   size_t end = text.size();
   while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
   return std::string(text.substr(0, end));
+}
+
+std::string upperCased(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
 }
 
 int64_t parseLeadingDigits(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include "datafiles/client.h"
 #include "framework/prompts.h"
+#include "framework/text.h"
 #include "framework/update_unit.h"
 #include "renumber/renumber.h"
 #include "renumber/renumber_run.h"
@@ -25,11 +26,6 @@ constexpr int kAlreadyExistsAt = 840;
 constexpr int kConfirmAt = 1000;
 constexpr int kStatusAt = 1200;
 constexpr int kHelpAt = 2325;
-
-std::string padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 std::string storedText(double number) {
   return std::to_string(static_cast<long long>(std::llround(number)));
@@ -193,8 +189,8 @@ class RenumberDialog {
   void ShowClient(const ClientSearchResult& found) {
     screen_.ClearLine(kHelpAt, 35);
     run_.editor.ShowField(NumberField(kOldNumberAt, found.client.clientNumber(), false));
-    screen_.PrintAt(kNameAt, padded(found.client.clientName(), 47));
-    screen_.PrintAt(kReAt, padded(found.client.reDescription(), 47));
+    screen_.PrintAt(kNameAt, fixedWidth(found.client.clientName(), 47));
+    screen_.PrintAt(kReAt, fixedWidth(found.client.reDescription(), 47));
     clientRecord_ = found.record;
   }
 

@@ -643,12 +643,8 @@ class ListRun : public ListLookups, private ListTarget {
   const std::vector<std::string>& Standard(int64_t code) override {
     auto found = standard_.find(code);
     if (found != standard_.end()) return found->second;
-    std::vector<std::string> lines;
-    trap_.run(location::kReadStandardDescription, [&] {
-      lines.clear();
-      for (const data::StandardLine& l :
-           data::standardDescriptionLines(codes_, codeDescriptions_, code))
-        lines.push_back(l.text);
+    std::vector<std::string> lines = trap_.run(location::kReadStandardDescription, [&] {
+      return data::standardDescriptionTexts(codes_, codeDescriptions_, code);
     });
     return standard_.emplace(code, std::move(lines)).first->second;
   }

@@ -48,11 +48,6 @@ void writeAmounts(data::RecordFile& wip, const ChainSelection& selection,
   }
 }
 
-std::string padded(std::string text, size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
-}
-
 }  // namespace
 
 ChainSelection SelectChain(const data::RecordFile& wip, int64_t head, const EntryTest& test) {
@@ -69,7 +64,7 @@ std::vector<std::string> verificationBlock(const data::ClientRecord& client, int
                                            double oldTotal, double newTotal,
                                            const std::vector<std::string>& selectionLines) {
   std::string line = data::formatClientNumber(client.clientNumber(), keyDecimals);
-  line += ' ' + padded(client.clientName(), 50) + ' ';
+  line += ' ' + leftAligned(client.clientName(), 50) + ' ';
   line += formatReportNumber(oldTotal, 10, 2) + "   ";
   line += formatReportNumber(newTotal, 10, 2) + "     ";
   line += formatReportNumber(newTotal - oldTotal, 11, 2);

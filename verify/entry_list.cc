@@ -296,25 +296,11 @@ std::vector<std::string> EntryList::Description(int64_t record, int64_t first, i
   if (first == 0) {
     // The standard description of the code, read once per code of the list.
     auto [it, added] = standardLines_.try_emplace(code);
-    if (added) {
-      for (data::StandardLine& line :
-           data::standardDescriptionLines(codes_, codeDescriptions_, code))
-        it->second.push_back(std::move(line.text));
-    }
+    if (added) it->second = data::standardDescriptionTexts(codes_, codeDescriptions_, code);
     return it->second;
   }
-  std::vector<std::string> lines;
-  data::ChainGuard guard(descriptions_, "next line", descriptionCount_,
-                         {wip_.path(), record, "FirstDescriptionLine"});
-  int64_t from = 0;
-  for (int64_t next = first; next != 0;) {
-    guard.visit(next, from);
-    data::DescriptionLine line = descriptions_.read<data::DescriptionLine>(next);
-    lines.push_back(line.line());
-    from = next;
-    next = line.nextLine();
-  }
-  return lines;
+  return data::descriptionChain(descriptions_, first, {wip_.path(), record, "FirstDescriptionLine"},
+                                descriptionCount_);
 }
 
 // The client's name for a wide list; an entry whose client record is not set has none.

@@ -6,6 +6,7 @@
 #include "datafiles/code_tables.h"
 #include "datafiles/coding.h"
 #include "framework/dialog.h"
+#include "framework/text.h"
 #include "verify/adjustment.h"
 #include "verify/adjustment_list.h"
 #include "verify/verify.h"
@@ -17,11 +18,6 @@ namespace {
 constexpr const char* kTitle = "< WRITE-UP/WRITE-DOWN FEES AND COSTS >";
 
 std::string threeDigits(int value) { return data::zeroPadded(value, 3); }
-
-std::string padded(std::string text, size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
-}
 
 class WriteUp {
  public:
@@ -150,8 +146,8 @@ Flow WriteUp::AskClient() {
     return Flow::Again();
   }
   clientRecord_ = found.record;
-  screen_.PrintValueAt(326, padded(found.client.clientName(), 50));
-  screen_.PrintValueAt(426, padded(found.client.reDescription(), 50));
+  screen_.PrintValueAt(326, leftAligned(found.client.clientName(), 50));
+  screen_.PrintValueAt(426, leftAligned(found.client.reDescription(), 50));
   return flow;
 }
 
@@ -346,7 +342,7 @@ std::vector<std::string> writeUpSelectionLines(const WriteUpSelection& s,
                      : s.costKind == 'A'        ? "ADV"
                                                 : "EXP/ADV";
   std::vector<std::string> lines;
-  lines.push_back("     " + padded(kind, 8) + "TCODES: " + threeDigits(s.beginCode) + " TO " +
+  lines.push_back("     " + leftAligned(kind, 8) + "TCODES: " + threeDigits(s.beginCode) + " TO " +
                   threeDigits(s.endCode));
   if (s.useBeginDate || s.useEndDate) {
     std::string dated = indent + "DATED";

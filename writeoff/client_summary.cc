@@ -6,6 +6,7 @@
 #include "datafiles/record_file.h"
 #include "datafiles/transactions.h"
 #include "framework/failure.h"
+#include "framework/text.h"
 
 namespace mx::writeoff {
 
@@ -85,11 +86,6 @@ void decideStatus(ClientSummary& s, const std::string& noun) {
     s.messages[2] = "The Negative Due Amounts WILL NOT be Written Off.";
     s.status = WriteOffStatus::kWarning;
   }
-}
-
-std::string padded(const std::string& text, size_t width) {
-  return text.size() >= width ? text.substr(0, width)
-                              : text + std::string(width - text.size(), ' ');
 }
 
 }  // namespace
@@ -199,7 +195,7 @@ void ShowSummaryMessages(Screen& screen, const ClientSummary& s, bool emphasised
     int position = 100 * static_cast<int>(20 + i);
     const std::string& message = s.messages[i];
     if (!emphasised) {
-      screen.PrintAt(position, padded(message, 78));
+      screen.PrintAt(position, fixedWidth(message, 78));
       continue;
     }
     if (i == 2 && s.status == WriteOffStatus::kWarning) {
@@ -207,10 +203,10 @@ void ShowSummaryMessages(Screen& screen, const ClientSummary& s, bool emphasised
       screen.UseValueColourBlink();
       screen.Print("WARNING: ");
       screen.UsePromptColour();
-      screen.Print(padded(message, 78 - 9));
+      screen.Print(fixedWidth(message, 78 - 9));
       continue;
     }
-    screen.PrintValueAt(position, padded(message, 78));
+    screen.PrintValueAt(position, fixedWidth(message, 78));
   }
 }
 

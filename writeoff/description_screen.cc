@@ -7,6 +7,7 @@
 #include "datafiles/code_tables.h"
 #include "framework/dates.h"
 #include "framework/prompts.h"
+#include "framework/text.h"
 #include "writeoff/entry_screens.h"
 #include "writeoff/writeoff.h"
 
@@ -30,11 +31,6 @@ std::vector<int> linePositions() {
   return positions;
 }
 
-std::string padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 std::string threeDigits(int code) {
   char text[16];
   std::snprintf(text, sizeof text, "%3d", code);
@@ -47,7 +43,7 @@ std::string threeDigits(int code) {
 int typedCode(WorkingFiles& files, const std::string& text, bool& abbreviation) {
   abbreviation = text.find_first_not_of("0123456789. ") != std::string::npos;
   if (!abbreviation) return static_cast<int>(numericValue(text));
-  std::string key = padded(text.substr(0, 3), 3);
+  std::string key = fixedWidth(text.substr(0, 3), 3);
   for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return static_cast<int>(
       data::findCodeByAbbreviation(files.transactionCodeKey(), key).value_or(0));
@@ -62,7 +58,7 @@ int stepCode(int code, int direction, int highest) {
 // The words of a description line, each with the blank that follows it; the blanks that end the
 // line end its words.
 std::vector<std::string> wordsOf(const std::string& line) {
-  std::string text = padded(line, kLineWidth);
+  std::string text = fixedWidth(line, kLineWidth);
   std::vector<std::string> words;
   for (size_t at = 0; text.find_first_not_of(' ', at) != std::string::npos;) {
     size_t blank = text.find(' ', at);
@@ -181,7 +177,7 @@ bool DescriptionScreen::EnterCode() {
     run_.editor.ShowField(entryFieldSpec(codeField, value));
     if (message) {
       screen.Bell();
-      screen.PrintValueAt(kCodeMessage, padded(message, kCodeMessageWidth));
+      screen.PrintValueAt(kCodeMessage, fixedWidth(message, kCodeMessageWidth));
       continue;
     }
     screen.ClearLine(kCodeMessage, kCodeMessageWidth);

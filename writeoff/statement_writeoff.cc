@@ -6,6 +6,7 @@
 
 #include "framework/dates.h"
 #include "framework/prompts.h"
+#include "framework/text.h"
 #include "writeoff/commits.h"
 #include "writeoff/description_screen.h"
 #include "writeoff/entry_screens.h"
@@ -22,11 +23,6 @@ constexpr int kNumberField = 751;
 constexpr int kNumberMessage = 758;
 constexpr int kAmountMessage = 2100;
 constexpr int kMessageWidth = 78;
-
-std::string padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 // The amounts screen, then the description screen, then the commit; the back-up key walks back
 // through the same steps.
@@ -211,7 +207,7 @@ StatementPath::Step StatementPath::EnterAmounts(bool fromLast) {
     std::string message = statement_.Validate(category, r.scaled);
     if (!message.empty()) {
       screen_.Bell();
-      screen_.PrintValueAt(kAmountMessage, padded(message, kMessageWidth));
+      screen_.PrintValueAt(kAmountMessage, fixedWidth(message, kMessageWidth));
       rejected = true;
       value = centsValue(r.scaled);  // edited again as typed
       continue;
@@ -271,7 +267,7 @@ StatementPath::Step StatementPath::Commit() {
   DrawAmountsScreen();
   screen_.Bell();
   screen_.PrintValueAt(kAmountMessage,
-                       padded("THE WRITE OFF CANNOT EXCEED THE DUE AMOUNT.", kMessageWidth));
+                       fixedWidth("THE WRITE OFF CANNOT EXCEED THE DUE AMOUNT.", kMessageWidth));
   return Step::kAmounts;
 }
 

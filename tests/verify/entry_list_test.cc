@@ -514,16 +514,39 @@ TEST_F(EntryList, BothListsOneAfterTheOtherWithOptionsBackAtTheirStart) {
   EXPECT_NE(printed.find("TOTAL TRANSACTION COUNT = 1\r\n\f"), std::string::npos);
 }
 
-TEST_F(EntryList, EntryPastTheEndOfTheFeeFileIsDamagedData) {
-  firm.fees = {fee(12301, 1, "060226", 100, 10000)};
-  firm.feeVerification = {{'A', 1, 1}, {'A', 2, 9}};
-  firm.write();
-  answer(terminal, {"S", "", "N", "N", "", "", "1"});
-  terminal.press(keys::kEnter);  // the error screen's pause
-  run(1);
-  std::string screen = terminal.rowWhenShown("ERROR #", 6) + terminal.rowWhenShown("ERROR #", 7);
-  EXPECT_NE(screen.find("qvfver07.dta"), std::string::npos) << terminal.screensAtWait.back();
-  EXPECT_NE(screen.find("record 3 EntryRecord"), std::string::npos) << screen;
+// Damaged data met while the list is printed ends on the error screen naming the file and the
+// record: an entry past the end of the fee file, an entry's own description chain that loops.
+TEST_F(EntryList, DamagedDataEndsOnTheErrorScreenNamingFileAndRecord) {
+  struct Case {
+    std::string what;
+    std::vector<Verification> verification;
+    bool loopingDescription;
+    std::vector<std::string> named;  // on the error screen
+  };
+  const std::vector<Case> cases = {
+      {"an entry past the end of the fee file",
+       {{'A', 1, 1}, {'A', 2, 9}},
+       false,
+       {"qvfver07.dta", "record 3 EntryRecord"}},
+      {"a looping description chain", {{'A', 1, 1}}, true, {"qvfdesc1.dta", "loops at record 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fee f = fee(12301, 1, "060226", 100, 10000);
+    f.description = {"MOTION"};
+    firm.fees = {f};
+    firm.feeVerification = c.verification;
+    firm.write();
+    if (c.loopingDescription) firm.patch("qvfdesc1.dta", 1, 50, fixture::mbfDouble(1));
+    terminal.screensAtWait.clear();
+    answer(terminal, {"S", "", "N", "N", "", "", "1"});
+    terminal.press(keys::kEnter);  // the error screen's pause
+    run(1);
+    std::string screen = terminal.rowWhenShown("ERROR #", 6) + terminal.rowWhenShown("ERROR #", 7);
+    for (const std::string& text : c.named) {
+      EXPECT_NE(screen.find(text), std::string::npos) << terminal.screensAtWait.back();
+    }
+  }
 }
 
 }  // namespace
