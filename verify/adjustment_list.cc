@@ -7,7 +7,7 @@
 #include "framework/dialog.h"
 #include "framework/report_output.h"
 #include "framework/text.h"
-#include "verify/list_output.h"
+#include "framework/verification_lists.h"
 #include "verify/verify.h"
 
 namespace mx::verify {
@@ -26,7 +26,7 @@ class AdjustmentList {
                                                    : shell.files().adjustmentVerification),
         out_(shell, report_profile::kVerificationLists),
         fields_(shell.screen(), shell.settings()) {
-    wide_ = initialListOptions(out_, settings_);
+    wide_ = initialVerificationListOptions(out_, settings_);
   }
 
   void Run() {
@@ -76,7 +76,8 @@ class AdjustmentList {
 };
 
 bool AdjustmentList::AskOptions() {
-  return Dialog(screen_, listOutputQuestions(out_, fields_, wide_, 0)).Run() == DialogEnd::kDone;
+  return Dialog(screen_, verificationListQuestions(out_, fields_, wide_, 0)).Run() ==
+         DialogEnd::kDone;
 }
 
 void AdjustmentList::HeadingLines() {

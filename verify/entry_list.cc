@@ -14,7 +14,7 @@
 #include "framework/dialog.h"
 #include "framework/report_output.h"
 #include "framework/text.h"
-#include "verify/list_output.h"
+#include "framework/verification_lists.h"
 #include "verify/verify.h"
 
 namespace mx::verify {
@@ -78,7 +78,7 @@ class EntryList {
         fields_(shell.screen(), shell.settings()),
         sort_(files_.sortWork, trap_, location::kWriteSortRun, location::kReadSortRun, kRunLength,
               kRunsPerMerge) {
-    wide_ = initialListOptions(out_, settings_);
+    wide_ = initialVerificationListOptions(out_, settings_);
   }
 
   void Run() {
@@ -177,7 +177,7 @@ void EntryList::DrawMainScreen() {
 DialogEnd EntryList::AskOptions() {
   enum Step { kDestination, kPrintOption = kDestination + 3 };
   std::string sortedBy = fees() ? settings_.timekeeperNoun : std::string("TRANSACTION CODE");
-  std::vector<Question> questions = listOutputQuestions(out_, fields_, wide_, kDestination);
+  std::vector<Question> questions = verificationListQuestions(out_, fields_, wide_, kDestination);
   questions.push_back(
       // A screen of its own; back-up returns to the first screen.
       Question(kPrintOption).asks([this, sortedBy] {

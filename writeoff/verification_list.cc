@@ -11,6 +11,7 @@
 #include "framework/dates.h"
 #include "framework/dialog.h"
 #include "framework/report_output.h"
+#include "framework/verification_lists.h"
 #include "writeoff/writeoff.h"
 
 namespace mx::writeoff {
@@ -194,38 +195,18 @@ void VerificationList::Print() {
 VerificationListResult PrintVerificationList(WriteOffRun& run, int64_t count) {
   Screen& screen = run.screen;
   ReportOutput out(run.shell, report_profile::kWriteOffList);
-  ReportOptions& o = out.options();
-  o.destination = 'P';
-  o.pageMode = 'C';
-  o.formFeed = 'Y';
-  o.display = 'N';
-  o.headings = 'Y';
-  char wide = run.settings.printerCompressedCodes.empty() ? 'N' : 'Y';
+  char wide = initialVerificationListOptions(out, run.settings);
 
   screen.ClearScreen();
   screen.DrawTitleFrame("< PRINT WRITE OFF VERIFICATION LIST >");
   screen.PrintAt(1000, "There are " + std::to_string(count) + " records in the VERIFICATION FILE.");
   DialogFields fields(screen, run.settings);
-  enum Step { kDestination, kWideQuestion, kConfirm };
-  Dialog dialog(
-      screen,
-      {
-          Question(kDestination).asks([&] { return AskDestination(out, 400, false, true); }),
-          Question(kWideQuestion)
-              .at({600, 80})
-              .onlyWhen([&] { return o.printerReady(); })
-              .otherwise([&] { wide = 'N'; })
-              .asks(
-                  [&] { return fields.Letter(600, "PRINT 132 COLUMNS? (Y/N):", 626, wide, "YN"); }),
-          Question(kConfirm).asks([&] {
-            return flowOf(AskOk(fields.editor(), 800, 'Y', false), Flow::To(kDestination));
-          }),
-      });
+  Dialog dialog(screen, verificationListQuestions(out, fields, wide, 0, false));
   if (dialog.Run() != DialogEnd::kDone) return {true};
 
   run.trap.at(location::kPrintVerificationList);
   // A list shown on the screen starts on a clear screen rather than under the questions.
-  if (out.displaying() && o.destination != 'P') screen.ClearScreen();
+  if (out.displaying() && out.options().destination != 'P') screen.ClearScreen();
   VerificationList list(run, out, wide == 'Y' ? kWide : kNarrow, count);
   list.Print();
   ReportOutput::FinishResult finish = out.FinishReport();

@@ -1,8 +1,8 @@
-#include "verify/list_output.h"
+#include "framework/verification_lists.h"
 
-namespace mx::verify {
+namespace mx {
 
-char initialListOptions(ReportOutput& out, const Settings& settings) {
+char initialVerificationListOptions(ReportOutput& out, const Settings& settings) {
   ReportOptions& o = out.options();
   o.destination = 'P';
   o.pageMode = 'C';
@@ -12,8 +12,8 @@ char initialListOptions(ReportOutput& out, const Settings& settings) {
   return settings.printerCompressedCodes.empty() ? 'N' : 'Y';
 }
 
-std::vector<Question> listOutputQuestions(ReportOutput& out, DialogFields& fields, char& wide,
-                                          int firstId) {
+std::vector<Question> verificationListQuestions(ReportOutput& out, DialogFields& fields, char& wide,
+                                                int firstId, bool escapeAtOk) {
   const int destination = firstId;
   return {
       Question(destination).asks([&out] { return AskDestination(out, 400, false, true); }),
@@ -24,8 +24,8 @@ std::vector<Question> listOutputQuestions(ReportOutput& out, DialogFields& field
           .asks([&fields, &wide] {
             return fields.Letter(600, "PRINT 132 COLUMNS? (Y/N):", 626, wide, "YN");
           }),
-      Question(firstId + 2).asks([&fields, destination] {
-        return flowOf(AskOk(fields.editor(), 800, 'Y', true), Flow::To(destination));
+      Question(firstId + 2).asks([&fields, destination, escapeAtOk] {
+        return flowOf(AskOk(fields.editor(), 800, 'Y', escapeAtOk), Flow::To(destination));
       }),
   };
 }
@@ -45,4 +45,4 @@ bool AskDeleteVerificationList(DialogFields& fields, std::string_view prompt) {
   }
 }
 
-}  // namespace mx::verify
+}  // namespace mx
