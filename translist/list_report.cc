@@ -203,6 +203,15 @@ class ListRun : public ListLookups, private ListTarget {
     progress_.Selected(result_.selected);
   }
 
+  // A transferred list in client order goes by the client each entry now belongs to: the number
+  // its line shows and its total is labelled with. By the number it was recorded to, the entries
+  // of one old client moved to several clients would stand in one block labelled with the last
+  // of them.
+  void OrderByNewClient(SortEntry& key, double clientNumber, int64_t clientRecord, int64_t entry) {
+    if (!o_.transferred() || o_.primaryOrder != 1) return;
+    key.key1 = clientRecord == 0 ? clientNumber : Client(clientRecord, entry).clientNumber();
+  }
+
   void Select() {
     int64_t total = (o_.readsWip() ? wipCount_ : 0) + (o_.readsArchive() ? archiveCount_ : 0);
     progress_.Start(total);
@@ -229,12 +238,14 @@ class ListRun : public ListLookups, private ListTarget {
           WipRecordFields<data::FeeEntry> fields{f};
           if (!selection_.Wip(fields)) continue;
           key = sortEntryOf(fields, o_, kWipFile, reader.recordNumber());
+          OrderByNewClient(key, f.clientNumber(), f.clientRecordNumber(), reader.recordNumber());
           firstLine = f.firstDescriptionLine();
         } else {
           data::CostEntry c = reader.record<data::CostEntry>();
           WipRecordFields<data::CostEntry> fields{c};
           if (!selection_.Wip(fields)) continue;
           key = sortEntryOf(fields, o_, kWipFile, reader.recordNumber());
+          OrderByNewClient(key, c.clientNumber(), c.clientRecordNumber(), reader.recordNumber());
           firstLine = c.firstDescriptionLine();
         }
         payload_.assign(reinterpret_cast<const char*>(reader.data()), wip_.recordSize());

@@ -830,8 +830,9 @@ TEST(AppendTest, AnAppendRepeatedAfterItsWritesAddsItsRecordsOnce) {
     Bytes records;
     size_t recordSize;
     std::function<int64_t(RecordFile&, IndexHeader&, ClientRecord&)> append;
-    std::function<std::vector<int64_t>(RecordFile&, const ClientRecord&)> chain;
-    std::vector<int64_t> expected;  // the client's chain after the append
+    // The chain the append added to, from the client record or from the record it returned.
+    std::function<std::vector<int64_t>(RecordFile&, const ClientRecord&, int64_t)> chain;
+    std::vector<int64_t> expected;
   };
   // Entries 1 and 3 are client 100's (its chain 1 -> 3), 2 is another client's; a stale entry
   // lies past the count of 3.
@@ -845,7 +846,7 @@ TEST(AppendTest, AnAppendRepeatedAfterItsWritesAddsItsRecordsOnce) {
          e.setClientNumber(100);
          return appendFeeEntry(f, h, c, e);
        },
-       [](RecordFile& f, const ClientRecord& c) { return clientChain(f, c.feeHead()); },
+       [](RecordFile& f, const ClientRecord& c, int64_t) { return clientChain(f, c.feeHead()); },
        {1, 3, 4}},
       {"cost entry",
        testing::concat({costBytes(100, 3), costBytes(500, 0), costBytes(100, 0), costBytes(7, 0)}),
@@ -855,7 +856,7 @@ TEST(AppendTest, AnAppendRepeatedAfterItsWritesAddsItsRecordsOnce) {
          e.setClientNumber(100);
          return appendCostEntry(f, h, c, e);
        },
-       [](RecordFile& f, const ClientRecord& c) { return clientChain(f, c.costHead()); },
+       [](RecordFile& f, const ClientRecord& c, int64_t) { return clientChain(f, c.costHead()); },
        {1, 3, 4}},
       {"description lines",
        testing::concat({descriptionBytes("ONE", 0), descriptionBytes("TWO", 0),
@@ -864,8 +865,11 @@ TEST(AppendTest, AnAppendRepeatedAfterItsWritesAddsItsRecordsOnce) {
        [](RecordFile& f, IndexHeader& h, ClientRecord&) {
          return appendDescriptionLines(f, h, {"NEW ONE", "NEW TWO"});
        },
-       [](RecordFile&, const ClientRecord&) { return std::vector<int64_t>{}; },
-       {}},
+       // Written from the last line back: NEW TWO at 4 over the stale record, NEW ONE at 5.
+       [](RecordFile& f, const ClientRecord&, int64_t first) {
+         return followChain(f, first, DescriptionLine::field("NextLine").offset, "NextLine");
+       },
+       {5, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -892,7 +896,7 @@ TEST(AppendTest, AnAppendRepeatedAfterItsWritesAddsItsRecordsOnce) {
     EXPECT_EQ(testing::readBytes(dir.file("f")), once);
     EXPECT_EQ(header.bytes(), firstHeader.bytes());
     EXPECT_EQ(client.bytes(), firstClient.bytes());
-    EXPECT_EQ(c.chain(file, client), c.expected);
+    EXPECT_EQ(c.chain(file, client, again), c.expected);
   }
 }
 

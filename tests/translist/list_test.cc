@@ -359,6 +359,8 @@ TEST_F(TransactionList, ThousandAndOneEntriesMergeFromTwoRuns) {
   EXPECT_FALSE(std::filesystem::exists(firm.path("qvsort07.dta")));
 }
 
+// Two entries of one client moved to two others: in client order each stands under the client it
+// now belongs to, whose number its line shows, and each total holds that client's entries only.
 TEST_F(TransactionList, TransferredEntriesShowTheNewClientAndTheOldOne) {
   Fee moved = fee(100, "060126", 5, 100, 10000);
   moved.billingCode = 4;
@@ -384,19 +386,18 @@ DATE: 06/15/26   TRANSFERRED DETAIL FEE TRANSACTION FILE LIST           PAGE: 1
                                    H T B R
       CLIENT   DATE   ATTY CAT SRC P X C C TCODE   RATE       HOURS      AMOUNT
       ------   ----   ---- --- --- - - - - -----   ----       -----      ------
-        3.00 06/01/26  001   1     D          5  100.00        1.00      100.00
-        1.00 OLD
-  MOVED WORK
         2.50 06/02/26  001   1     P   1      7  100.00        0.50       50.00
         1.00 OLD
   CONFERENCE WITH CLIENT
   RE STRATEGY
-                                                               ====      ======
-     TOTAL FOR CLIENT #         2.50         BILLABLE          1.00      100.00
+                                                               ====       =====
+     TOTAL FOR CLIENT #         2.50         BILLABLE          0.00        0.00
                                          NON-BILLABLE          0.50       50.00
-                                                TOTAL          1.50      150.00
 
 
+        3.00 06/01/26  001   1     D          5  100.00        1.00      100.00
+        1.00 OLD
+  MOVED WORK
                                                                ====      ======
 DATE: 06/15/26   TRANSFERRED DETAIL FEE TRANSACTION FILE LIST           PAGE: 2
                                SMALL TEST FIRM
@@ -404,6 +405,11 @@ DATE: 06/15/26   TRANSFERRED DETAIL FEE TRANSACTION FILE LIST           PAGE: 2
                                    H T B R
       CLIENT   DATE   ATTY CAT SRC P X C C TCODE   RATE       HOURS      AMOUNT
       ------   ----   ---- --- --- - - - - -----   ----       -----      ------
+     TOTAL FOR CLIENT #         3.00         BILLABLE          1.00      100.00
+                                                TOTAL          1.00      100.00
+
+
+                                                               ====      ======
      GRAND TOTALS                            BILLABLE          1.00      100.00
                                          NON-BILLABLE          0.50       50.00
                                                 TOTAL          1.50      150.00
@@ -461,15 +467,20 @@ DATE: 06/15/26                             TRANSFERRED DETAIL FEE TRANSACTION FI
                                    H T B R
       CLIENT   DATE   ATTY CAT SRC P X C C TCODE   RATE       HOURS      AMOUNT
       ------   ----   ---- --- --- - - - - -----   ----       -----      ------
+        2.50 06/02/26  001   1     P          9  100.00        1.00      100.00   BAKER LTD
+        1.00 OLD
+                                                               ====      ======
+     TOTAL FOR CLIENT #         2.50         BILLABLE          1.00      100.00
+                                                TOTAL          1.00      100.00
+
+
         3.00 06/01/26  001   1     P          5  100.00        1.00      100.00 FIRST LINE
         1.00 OLD                                                                SECOND LINE
                                                                                 THIRD LINE
                                                                                   CARTER LLP
-        2.50 06/02/26  001   1     P          9  100.00        1.00      100.00   BAKER LTD
-        1.00 OLD
                                                                ====      ======
-     TOTAL FOR CLIENT #         2.50         BILLABLE          2.00      200.00
-                                                TOTAL          2.00      200.00
+     TOTAL FOR CLIENT #         3.00         BILLABLE          1.00      100.00
+                                                TOTAL          1.00      100.00
 
 
                                                                ====      ======
