@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -25,6 +26,10 @@ constexpr int64_t kRepaintIntervalMs = 50;
 // Asking the keyboard for a waiting key is a system call: a long scan that asks once per record
 // looks at most this often, which is still at once for the user pressing Escape.
 constexpr int64_t kKeyCheckIntervalMs = 25;
+// Cursor styles of the terminal's style control (DECSCUSR), as on the PC's text screen: a
+// blinking underline in overwrite mode, a blinking block in insert mode.
+constexpr int kOverwriteCursorStyle = 3;
+constexpr int kInsertCursorStyle = 1;
 // A wait for a key that fails this often in a row, with the input readable or hung up each time,
 // has no keyboard behind it (the end of a redirected input).
 constexpr int kFailedWaitsOfALostKeyboard = 3;
@@ -47,7 +52,6 @@ void installSignalHandlers() {
     std::signal(sig, onTerminatingSignal);
 }
 
-// The key code curses gives the key named by a terminfo capability (e.g. kLFT5, Ctrl+Left).
 // The keyboard's file reports the end of its input or a hang-up: a blocking read that returned
 // nothing although the file is readable can only have met the end of the input.
 bool keyboardGone() {
@@ -56,6 +60,7 @@ bool keyboardGone() {
   return (keyboard.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// The key code curses gives the key named by a terminfo capability (e.g. kLFT5, Ctrl+Left).
 int extraKeyCode(const char* capability) {
   const char* definition = tigetstr(const_cast<char*>(capability));
   if (!definition || definition == reinterpret_cast<char*>(-1)) return 0;
@@ -134,6 +139,8 @@ void CursesTerminal::restore() {
   if (reset && reset != reinterpret_cast<char*>(-1)) putp(reset);
   curs_set(1);
   endwin();
+  // putp writes through stdio, which an exec of the menu program would drop.
+  std::fflush(stdout);
 }
 
 bool CursesTerminal::tooSmall() const { return LINES < kRows || COLS < kColumns; }
@@ -178,7 +185,10 @@ void CursesTerminal::applyCursor() {
     curs_set(0);
   } else if (haveStyle) {
     curs_set(1);
-    putp(tiparm(style, mode == 2 ? 2 : 0));
+    putp(tiparm(style, mode == 2 ? kInsertCursorStyle : kOverwriteCursorStyle));
+    // putp goes through stdio, not through curses' own output: without this the style would
+    // reach the terminal only when the program ends.
+    std::fflush(stdout);
   } else {
     curs_set(mode);
   }

@@ -89,6 +89,7 @@ ReportOutput::DialogResult ReportOutput::ChooseDestination(int base, bool allowB
         field.value = options_.reportFileName;
         FieldResult r = editor.EditField(field);
         if (r.backUp) {
+          screen_.ClearLine(2332, 20);  // a path refused before is no longer asked
           step = Step::kDestination;
           break;
         }

@@ -87,6 +87,10 @@ bool TmuxSession::waitForEnd() {
   return ended();
 }
 
+void TmuxSession::captureOutput(const std::string& path) {
+  tmux("pipe-pane -O -t " + name_ + " " + quote("cat >> " + quote(path)));
+}
+
 std::string TmuxSession::paneValue(const std::string& format) {
   std::string value = tmux("display-message -p -t " + name_ + " " + quote(format));
   while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();

@@ -26,6 +26,8 @@ class TmuxSession {
   bool ended();
   // Waits up to a few seconds for the program to end.
   bool waitForEnd();
+  // From now on, every byte the program writes to its terminal is appended to the file `path`.
+  void captureOutput(const std::string& path);
   // A tmux format value of the pane, e.g. "#{pane_pid}" or "#{alternate_on}".
   std::string paneValue(const std::string& format);
 

@@ -2,7 +2,9 @@
 // file, then the return to the menu program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "e2e_support.h"
 
@@ -40,6 +42,44 @@ TEST(TransactionListE2e, FeeListToAFileThenBackToTheMenu) {
   EXPECT_NE(report.find("     GRAND TOTALS                            BILLABLE"),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir + "/qvsort01.dta"));
+}
+
+// The last cursor style the program sent (the n of ESC [ n SP q), waiting up to a few seconds for
+// it to become `expected`; -1 when it sent none.
+int lastCursorStyle(const std::string& output, int expected) {
+  int style = -1;
+  for (int i = 0; i < 100; ++i) {
+    std::string bytes = readFile(output);
+    size_t at = bytes.rfind(" q");
+    style = at != std::string::npos && at >= 3 && bytes.compare(at - 3, 2, "\x1b[") == 0
+                ? bytes[at - 1] - '0'
+                : -1;
+    if (style == expected) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return style;
+}
+
+// The field editor's cursor on a terminal with a cursor-style control: a block while insert mode
+// is on, an underline in overwrite mode, each sent when it changes (not only when the program
+// ends).
+TEST(TransactionListE2e, InsertModeShowsABlockCursorAndOverwriteAnUnderline) {
+  if (!std::filesystem::exists(kBin + "/mxdemo")) GTEST_SKIP() << "mxdemo is not built";
+  DemoFirm firm;
+  ASSERT_TRUE(firm.made());
+  const std::string output = firm.dir() + "/terminal.out";
+  TmuxSession session(kBin + "/mxtlist --settings mirvalex.ini --choice 1", firm.dir());
+  ASSERT_TRUE(session.waitFor("DISPLAY, PRINT OR SAVE TO A FILE? (D/P/S):")) << session.screen();
+  session.captureOutput(output);
+  session.answer("s");
+  ASSERT_TRUE(session.waitFor("PATH & FILENAME: REPORT01.TXT")) << session.screen();
+  session.send("IC");
+  session.send("X", true);
+  ASSERT_TRUE(session.waitFor("PATH & FILENAME: XREPORT01.TXT")) << session.screen();
+  EXPECT_EQ(lastCursorStyle(output, 1), 1);  // blinking block
+  session.send("Enter");
+  ASSERT_TRUE(session.waitFor("FORM FEED? (Y/N):")) << session.screen();
+  EXPECT_EQ(lastCursorStyle(output, 3), 3);  // blinking underline
 }
 
 }  // namespace

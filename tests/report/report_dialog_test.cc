@@ -82,6 +82,13 @@ TEST_F(ReportDialogTest, AnInvalidPathIsAskedAgain) {
   EXPECT_EQ(terminal.rowAtWait(wait, 4).substr(0, 17 + bad.size()),
             "PATH & FILENAME: " + (dir / "missing").string() + "/REP.TXT");
   EXPECT_EQ(terminal.cell(23, 33).ch, ' ');
+
+  // Leaving the path for another destination takes the message away as well.
+  terminal.press({kEnter, bad, kEnter, kBackspace, "d", kEnter, kEnter});
+  choose();
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+  EXPECT_EQ(options().destination, 'D');
+  EXPECT_EQ(row(23), padded(""));
 }
 
 // The path test creates no file that stays: a dialog left with Escape after a good path leaves
