@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "framework/failure.h"
+#include "framework/own_files.h"
 #include "framework/update_unit.h"
 
 namespace mx::data {
@@ -25,16 +26,28 @@ const PendingWrites* pendingWritesOf(bool outsideUnits, uint64_t device, uint64_
 
 }  // namespace
 
-RecordFile::RecordFile(std::string path, size_t recordSize, Access access, Creation creation)
+RecordFile::RecordFile(std::string path, size_t recordSize, Access access, Creation creation,
+                       const std::string& permissionsOf)
     : path_(std::move(path)), recordSize_(recordSize), access_(access) {
   int flags = access == Access::kReadWrite ? O_RDWR : O_RDONLY;
-  if (creation == Creation::kCreate) flags |= O_CREAT;
-  if (creation == Creation::kTruncate) flags |= O_CREAT | O_TRUNC;
   if (creation != Creation::kMustExist && access == Access::kReadOnly) {
     flags = (flags & ~O_RDONLY) | O_RDWR;  // creating needs write access
     access_ = Access::kReadWrite;
   }
-  fd_ = ::open(path_.c_str(), flags | O_CLOEXEC, 0666);
+  // The data directory is writable by every user of the firm: a file created there is never
+  // created through a link, and a work file is a new file of this program's own.
+  switch (creation) {
+    case Creation::kMustExist:
+      fd_ = ::open(path_.c_str(), flags | O_CLOEXEC);
+      break;
+    case Creation::kCreate:
+      fd_ = OpenOrCreateFile(path_, flags, 0666);
+      break;
+    case Creation::kTruncate:
+      fd_ = permissionsOf.empty() ? CreateOwnFile(path_, flags, 0666)
+                                  : CreateOwnFileLike(path_, permissionsOf, flags, 0666);
+      break;
+  }
   if (fd_ < 0) throw failureFromErrno(errno, path_);
   struct stat st;
   if (::fstat(fd_, &st) == 0) {

@@ -184,16 +184,18 @@ int64_t checkedHeaderCount(const FixedRecord<Size>& header, const Field& field,
 enum class Access { kReadOnly, kReadWrite };
 enum class Creation {
   kMustExist,  // a missing file fails with 53 or 76
-  kCreate,     // a missing file is created empty
-  kTruncate,   // the file is created or emptied (work files written from scratch; outside
-               // update units)
+  kCreate,     // a missing file is created empty (never through a link to a missing file)
+  kTruncate,   // a new empty file of this program's own: whatever stood at the name is removed
+               // (work files written from scratch; outside update units)
 };
 
 class RecordFile {
  public:
   RecordFile() = default;
+  // `permissionsOf`, for a new file (kTruncate) that will replace another: the file whose
+  // permissions it takes (framework/own_files.h).
   RecordFile(std::string path, size_t recordSize, Access access,
-             Creation creation = Creation::kMustExist);
+             Creation creation = Creation::kMustExist, const std::string& permissionsOf = "");
   ~RecordFile();
   RecordFile(RecordFile&& other) noexcept;
   RecordFile& operator=(RecordFile&& other) noexcept;

@@ -81,7 +81,8 @@ AdjustmentVerificationWriter::AdjustmentVerificationWriter(std::string path)
     : path_(std::move(path)) {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd_ < 0 && errno == ENOENT) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // Never through a link to a missing file, which would create one elsewhere.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
     // A new file's name made durable, so that a block committed to it later cannot vanish.
     if (fd_ >= 0 && !syncDirectoryOf(path_)) {
       int err = errno;

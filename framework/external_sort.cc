@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "framework/own_files.h"
+
 namespace mx {
 
 SortWorkFile::SortWorkFile(std::string path, ErrorTrap& trap, Location writeStep, Location readStep)
@@ -23,7 +25,8 @@ void SortWorkFile::Discard() noexcept {
 
 void SortWorkFile::Open() {
   trap_.run(writeStep_, [&] {
-    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // In a directory that every user of the firm can write: never through a link at the name.
+    int fd = CreateOwnFile(path_, O_RDWR, 0666);
     if (fd < 0) throw failureFromErrno(errno, path_);
     fd_ = fd;
     onDisk_ = true;

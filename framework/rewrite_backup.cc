@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "framework/failure.h"
+#include "framework/own_files.h"
 #include "framework/screen.h"
 #include "framework/settings.h"
 #include "framework/text.h"
@@ -59,11 +60,11 @@ void syncPath(const std::string& path, int flags) {
   ::close(fd);
 }
 
-// Copies `from` to `to` and syncs the copy.
+// Copies `from` to `to`, a new file with the permissions of `from`, and syncs the copy.
 void copySynced(const std::string& from, const std::string& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throw failureFromErrno(errno, from);
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int out = CreateOwnFileLike(to, from, O_WRONLY, 0644);
   if (out < 0) {
     int err = errno;
     ::close(in);
@@ -132,7 +133,7 @@ void SyncDirectoryOf(const std::string& path) { syncPath(directoryOf(path), O_RD
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {
   std::string temporary = path + ".new";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = CreateOwnFileLike(temporary, path, O_WRONLY, 0644);
   if (fd < 0) throw failureFromErrno(errno, temporary);
   size_t done = 0;
   while (done < bytes.size()) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "framework/own_files.h"
 #include "framework/shell.h"
 
 namespace mx {
@@ -275,8 +276,37 @@ class Descriptor {
 // between the open and the lock).
 bool stillNamed(int fd, const std::string& path) {
   struct stat opened, named;
-  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          identityOf(opened) == identityOf(named);
+}
+
+// The temporary journal, created when missing but never emptied here (another program of the
+// terminal may be writing it under its lock): a plain file of one name, never reached through a
+// link that anyone put at the name in the data directory (a symbolic link, or a second name of
+// another file, is removed and the open tried again). -1 with errno set on failure.
+int openTemporaryJournal(UnitIo& io, const std::string& path) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = io.Open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != ELOOP) return -1;
+    if (fd >= 0) {
+      struct stat st;
+      if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        io.Close(fd);
+        errno = err;
+        return -1;
+      }
+      if (S_ISREG(st.st_mode) && st.st_nlink == 1) return fd;
+      io.Close(fd);
+      if (!S_ISREG(st.st_mode)) {
+        errno = EEXIST;  // a pipe or a device by that name: not a link to remove
+        return -1;
+      }
+    }
+    if (io.Unlink(path) != 0 && errno != ENOENT) return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 bool isOwnJournal(const struct stat& st) { return g_ownJournal == identityOf(st); }
@@ -601,7 +631,7 @@ void UpdateUnit::writeJournal() {
     } else {
       temporary += ".new";
     }
-    int fd = io_->Open(temporary, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = openTemporaryJournal(*io_, temporary);
     if (fd < 0) raise(temporary);
     try {
       // Another program of this terminal that takes no write-off lock may be committing: its
@@ -776,7 +806,7 @@ void RollBackJournalsAtStartUp(Shell& shell) {
 
 bool ExclusiveFileLock::acquire(const std::string& path, bool wait) {
   if (fd_ >= 0) return true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int fd = OpenOrCreateFile(path, O_RDWR, 0666);
   if (fd < 0) throw failureFromErrno(errno, path);
   struct flock lock {};
   lock.l_type = F_WRLCK;

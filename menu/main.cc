@@ -20,10 +20,11 @@ namespace {
 // with the block's path leads back to the installation's settings.
 constexpr const char* kInstallationVariable = "MXSUB_INSTALLATION";
 constexpr const char* kBlockVariable = "MXSUB_BLOCK";
+constexpr const char* kBlockPrefix = "mxsub-block-";
 
 std::string writeBlock(const mx::Settings& settings) {
   const char* dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/mxsub-block-XXXXXX";
+  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/" + kBlockPrefix + "XXXXXX";
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return "";
   std::string text = mx::formatSettings(settings);
@@ -47,10 +48,13 @@ int main(int argc, char** argv) {
 
   if (const char* previousBlock = std::getenv(kBlockVariable)) {
     if (settingsPath == previousBlock) {
+      // The block this menu wrote for the program that returns: deleted, and nothing else (the
+      // variable may name any file).
+      if (std::filesystem::path(settingsPath).filename().string().rfind(kBlockPrefix, 0) == 0)
+        ::unlink(previousBlock);
       if (const char* installation = std::getenv(kInstallationVariable))
         settingsPath = installation;
     }
-    ::unlink(previousBlock);
     ::unsetenv(kBlockVariable);
   }
   settingsPath = std::filesystem::absolute(settingsPath).string();

@@ -15,6 +15,7 @@
 #include "datafiles/record_file.h"
 #include "datafiles/transactions.h"
 #include "framework/failure.h"
+#include "framework/own_files.h"
 #include "framework/rewrite_backup.h"
 #include "framework/text.h"
 
@@ -59,7 +60,8 @@ class RecordStream {
     if (in < 0) throw failureFromErrno(errno, path_);
     int fd = -1;
     if (!out.empty()) {
-      fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      // Beside the original in a shared directory: a new file with the original's permissions.
+      fd = CreateOwnFileLike(out, path_, O_WRONLY, 0644);
       if (fd < 0) {
         int err = errno;
         ::close(in);

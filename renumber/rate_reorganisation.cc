@@ -70,7 +70,7 @@ void ReorganiseRateFile(RenumberRun& run) {
 
   int64_t written = run.trap.run(location::kReorganiseRates, [&] {
     sorted = data::RecordFile(newPath, data::RateRecord::kRecordSize, data::Access::kReadWrite,
-                              data::Creation::kTruncate);
+                              data::Creation::kTruncate, path);
     data::RateRecord header = data::RateRecord::header(0);
     sorted.write(1, header);
     int64_t w = 0;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "framework/failure.h"
 #include "tests/datafiles/fixtures.h"
 
@@ -121,6 +123,45 @@ TEST(RecordFileTest, TruncateEmptiesAWorkFile) {
   testing::writeBytes(dir.file("w.dta"), pattern(5, 10));
   RecordFile file(dir.file("w.dta"), 10, Access::kReadWrite, Creation::kTruncate);
   EXPECT_EQ(file.recordCount(), 0);
+}
+
+// The data directory is writable by every user of the firm: a link at the name of a file the
+// program creates never makes it empty or create another file. A link to a file that exists
+// still leads a shared file (created when missing) to it.
+TEST(RecordFileTest, AFileCreatedOrEmptiedNeverGoesThroughALinkToAnotherFile) {
+  ScratchDir dir;
+  const std::string other = dir.file("other.dta");
+  const std::string missing = dir.file("missing.dta");
+  const std::string name = dir.file("w.dta");
+  struct Case {
+    const char* what;
+    std::string target;
+    Creation creation;
+    int failure;      // 0: opened
+    int64_t records;  // of the file opened
+  };
+  const Case cases[] = {
+      {"work file, link to another file", other, Creation::kTruncate, 0, 0},
+      {"work file, link to a missing file", missing, Creation::kTruncate, 0, 0},
+      {"shared file, link to a missing file", missing, Creation::kCreate, kFileNotFound, 0},
+      {"shared file, link to another file", other, Creation::kCreate, 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::writeBytes(other, pattern(5, 10));
+    std::filesystem::remove(name);
+    std::filesystem::create_symlink(c.target, name);
+    int failure = failureOf([&] {
+      RecordFile file(name, 10, Access::kReadWrite, c.creation);
+      EXPECT_EQ(file.recordCount(), c.records);
+    });
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(testing::readBytes(other), pattern(5, 10));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    if (c.creation == Creation::kTruncate) {
+      EXPECT_FALSE(std::filesystem::is_symlink(name));
+    }
+  }
 }
 
 TEST(SequentialReaderTest, ReadsEveryRecordAcrossBlocks) {

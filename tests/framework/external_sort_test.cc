@@ -228,6 +228,23 @@ TEST_F(ExternalSortTest, AWorkFileLeftBehindByACrashIsReplacedAndDeleted) {
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
+// The work file lies in the data directory, which every user of the firm can write: a link put
+// at its name leads the sort to no other file.
+TEST_F(ExternalSortTest, ALinkAtTheWorkFilesNameIsReplacedNeverWrittenThrough) {
+  std::string other = path_ + ".other";
+  data::testing::writeBytes(other, Bytes(40, 0xEE));
+  std::filesystem::create_symlink(other, path_);
+  RecordNumberSort<MbfDoubleKey> sort(path_, trap_, Location{1}, Location{2}, 3);
+  for (int64_t i = 1; i <= 5; ++i) sort.Add(double(10 - i), i);
+  sort.FinishRuns();
+  EXPECT_FALSE(std::filesystem::is_symlink(path_));
+  EXPECT_EQ(readBytes(path_).size(), 5u * 16);
+  EXPECT_EQ(drain(sort), (std::vector<Pair>{{5, 5}, {6, 4}, {7, 3}, {8, 2}, {9, 1}}));
+  sort.Remove();
+  EXPECT_EQ(readBytes(other), Bytes(40, 0xEE));
+  std::filesystem::remove(other);
+}
+
 // A program that leaves for the menu through the trap (an error screen, Escape at a printer that
 // is not ready) deletes the work file it was sorting through; the normal end deletes it anyway.
 TEST_F(ExternalSortTest, TheWorkFileGoesWhenTheTrapClosesTheFilesOnTheWayToTheMenu) {

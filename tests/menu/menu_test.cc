@@ -107,6 +107,35 @@ TEST_F(MenuFiles, BadSettingsStopTheMenuAndTheProgramsWithExitCode2) {
   }
 }
 
+// The menu deletes the settings block that a program hands back to it (MXSUB_BLOCK names it), and
+// only that: a variable naming another file, or a block the menu is not started with, deletes
+// nothing.
+TEST_F(MenuFiles, DeletesOnlyTheSettingsBlockHandedBackToIt) {
+  std::string installation =
+      file("firm.ini", "MaxCategoryNumber = 0\n");  // stops before the screen
+  struct Case {
+    const char* what;
+    std::string block;     // MXSUB_BLOCK
+    std::string settings;  // --settings
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"the block handed back", dir_ + "/mxsub-block-A1b2C3", dir_ + "/mxsub-block-A1b2C3", true},
+      {"another file", dir_ + "/notes.txt", installation, false},
+      {"another file handed back", dir_ + "/notes.txt", dir_ + "/notes.txt", false},
+      {"a block not handed back", dir_ + "/mxsub-block-X9y8Z7", installation, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    file(std::filesystem::path(c.block).filename().string(), "TerminalNumber = 1\n");
+    std::string command = "MXSUB_BLOCK=" + c.block + " MXSUB_INSTALLATION=" + installation + " " +
+                          MX_BIN_DIR + "/mxsub --settings " + c.settings + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);  // the installation's settings
+    EXPECT_EQ(std::filesystem::exists(c.block), !c.deleted);
+  }
+}
+
 // A settings file typed on this system is UTF-8; the screen, the data files and the printer use
 // code page 437. The firm's name and words show as typed, centred by their characters, and the
 // settings block the menu writes for a program reads back the same.

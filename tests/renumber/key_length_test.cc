@@ -174,6 +174,43 @@ TEST_F(KeyLengthTest, ConvertsEveryFile) {
   }
 }
 
+// The data directory is shared by the firm's users: every converted file, the rebuilt rate file,
+// the customisation file and each backup copy keeps the permissions of the file it replaces or
+// copies (not those of the converting user's defaults), and a link left at the name of a
+// converted copy leads its bytes to no other file.
+TEST_F(KeyLengthTest, ConvertedFilesKeepTheirPermissionsAndNoneIsWrittenThroughALink) {
+  namespace fs = std::filesystem;
+  firmOf(3);
+  std::map<std::string, fs::perms> modes;
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(firm.dir())) {
+    // Group and others get what a firm sharing its files by group may give them.
+    fs::perms mode = ++n % 2 ? fs::perms(0660) : fs::perms(0640);
+    fs::permissions(e.path(), mode);
+    modes[e.path().filename().string()] = mode;
+  }
+  const std::string other = firm.path("elsewhere.txt");
+  fixture::writeBytes(other, Bytes(20, 0xEE));
+  fs::create_symlink(other, firm.path("qvfee.dta") + ".cnv");
+  convert("7.3", "B");
+
+  EXPECT_EQ(fixture::readBytes(other), Bytes(20, 0xEE));
+  EXPECT_FALSE(fs::is_symlink(firm.path("qvfee.dta")));
+  firm.settings.clientKeyLength = 7.3f;
+  EXPECT_EQ(numberOf("qvfee.dta", 74, 1), 1001);
+  std::vector<std::string> folders = backupFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  for (const auto& [name, mode] : modes) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fs::status(firm.path(name)).permissions(), mode);
+    fs::path copy = fs::path(firm.path(folders[0])) / name;
+    if (fs::exists(copy)) {
+      EXPECT_EQ(fs::status(copy).permissions(), mode);
+    }
+  }
+  EXPECT_TRUE(fs::exists(fs::path(firm.path(folders[0])) / "qvfee.dta"));
+}
+
 // The passes over the chained files show no counter: they still let the screen catch up with
 // the last client number shown (a held repaint), at every block of each of their passes.
 TEST_F(KeyLengthTest, PassesWithoutACounterKeepTheScreenCurrent) {

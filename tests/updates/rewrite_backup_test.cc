@@ -89,6 +89,28 @@ TEST_F(RewriteBackupTest, CutOffRewriteIsRestoredFromAnyCurrentDirectory) {
   EXPECT_TRUE(RestoreInterruptedRewrites(dir("data"), dir("archive"), {"mxcustom.dta"}).empty());
 }
 
+// Any user's program restores a rewrite, in a data directory every user can write: a link left
+// at the name of a restored file's temporary copy leads it to no other file, and the file comes
+// back with the permissions it had before the rewrite.
+TEST_F(RewriteBackupTest, ARestoreWritesThroughNoLinkAndGivesBackThePermissions) {
+  writeText(path("data", "qvclient.dta"), "");
+  fs::permissions(path("data", "qvclient.dta"), fs::perms(0640));
+  std::string folder = cutOffRewrite();
+  EXPECT_EQ(fs::status(folder + "/qvclient.dta").permissions(), fs::perms(0640));
+  fs::permissions(path("data", "qvclient.dta"), fs::perms(0600));
+  writeText(path("elsewhere", "notes.txt"), "notes");
+  fs::create_symlink(path("elsewhere", "notes.txt"), path("data", "qvclient.dta.restore"));
+
+  std::vector<RestoredRewrite> done =
+      RestoreInterruptedRewrites(dir("data"), dir("archive"), {"mxcustom.dta"});
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_TRUE(done[0].restored()) << done[0].failure;
+  EXPECT_EQ(readText(path("elsewhere", "notes.txt")), "notes");
+  EXPECT_EQ(readText(path("data", "qvclient.dta")), "old master");
+  EXPECT_FALSE(fs::is_symlink(path("data", "qvclient.dta")));
+  EXPECT_EQ(fs::status(path("data", "qvclient.dta")).permissions(), fs::perms(0640));
+}
+
 // A MANIFEST whose lines the restore must not follow, or a copy it cannot read: nothing is
 // written, the folder keeps IN-PROGRESS (the next start tries again) and the screen says what
 // happened and what to do; the program does not run.

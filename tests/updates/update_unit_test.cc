@@ -493,6 +493,36 @@ TEST_F(UpdateUnitTest, ACommitNeverPutsItsJournalInThePlaceOfAnotherProgramsOne)
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
+// The journal is written under a temporary name in the data directory, which every user of the
+// firm can write: a link put there (to a file of the user who commits) is removed, never written.
+TEST_F(UpdateUnitTest, ALinkAtTheTemporaryJournalsNameIsRemovedNeverWrittenThrough) {
+  FirmDir elsewhere;
+  const std::string other = elsewhere.file("notes.txt");
+  const std::string temporary = firm.file("qvjrnl07.new");
+  const auto after = sampleFirmAfter();
+  const std::pair<const char*, void (*)(const std::string&, const std::string&)> links[] = {
+      {"symbolic link", [](const std::string& to,
+                           const std::string& at) { std::filesystem::create_symlink(to, at); }},
+      {"second name", [](const std::string& to, const std::string& at) {
+         std::filesystem::create_hard_link(to, at);
+       }}};
+  for (const auto& [what, link] : links) {
+    SCOPED_TRACE(what);
+    firm.write(sampleFirmFiles());
+    data::testing::writeBytes(other, Bytes(100, 0xEE));
+    link(other, temporary);
+    {
+      UpdateUnit unit(firm.journal());
+      sampleUnitLogic(firm.dir());
+      unit.Commit();
+    }
+    EXPECT_EQ(readBytes(other), Bytes(100, 0xEE));
+    EXPECT_TRUE(firm.read() == after);
+    EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+    EXPECT_FALSE(std::filesystem::is_symlink(temporary));
+  }
+}
+
 TEST(JournalStartUpTest, AProgramStartRollsBackAHotJournalAndSaysSo) {
   FirmDir firm;
   firm.write(sampleFirmFiles());

@@ -36,6 +36,26 @@ TEST(WriteOffLockTest, SelectorsNameTheFiveLockFilesAndTheModeIsTheRoundedSettin
   }
 }
 
+// The lock file is created when missing in the data directory, which every user of the firm can
+// write: never through a link to a missing file (which would create a file elsewhere); a link to
+// a file that exists is followed as before.
+TEST(WriteOffLockTest, TheLockFileIsNeverCreatedThroughALink) {
+  FirmDir firm;
+  FirmDir elsewhere;
+  const std::string lockFile = firm.file(kProductLockFileName);
+  std::filesystem::create_symlink(elsewhere.file("created.txt"), lockFile);
+  ExclusiveFileLock lock;
+  EXPECT_EQ(data::testing::failureOf([&] { lock.acquire(lockFile, false); }), kFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.file("created.txt")));
+
+  data::testing::writeBytes(elsewhere.file("created.txt"), {});
+  EXPECT_TRUE(lock.acquire(lockFile, false));
+  lock.release();
+  std::filesystem::remove(lockFile);
+  EXPECT_TRUE(lock.acquire(lockFile, false));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(lockFile)));
+}
+
 // A child process running `body`; its end is awaited by wait().
 class Child {
  public:
