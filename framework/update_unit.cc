@@ -144,18 +144,26 @@ bool isAppendFileOf(const std::filesystem::path& file, const std::string& journa
 // a rollback writes nowhere else.
 std::string journalNameOf(const std::string& file, const std::string& journalPath,
                           const std::vector<std::string>& others) {
+  auto refused = [&] {
+    return Failure(kPathFileAccessError, file,
+                   "an update may change only files of the data and archive directories");
+  };
   std::filesystem::path p(file);
   std::filesystem::path fileDir = canonicalDirectory(directoryOf(file));
-  if (fileDir == canonicalDirectory(directoryOf(journalPath))) return p.filename().string();
-  if (inOneOf(fileDir, others)) return (fileDir / p.filename()).string();
-  // The flat fee verification file by the path of the file itself, links resolved: a rollback
-  // follows none to it.
+  std::filesystem::path journalDir = canonicalDirectory(directoryOf(journalPath));
   std::error_code ec;
   std::filesystem::path real = std::filesystem::canonical(fileDir / p.filename(), ec);
-  if (ec || !isAppendFileOf(real, journalPath)) {
-    throw Failure(kPathFileAccessError, file,
-                  "an update may change only files of the data and archive directories");
+  if (ec) throw refused();
+  // The file itself, links resolved, must lie there too: a rollback opens no file elsewhere.
+  if (fileDir == journalDir || inOneOf(fileDir, others)) {
+    std::filesystem::path realDir = real.parent_path();
+    if (realDir != journalDir && !inOneOf(realDir, others)) throw refused();
+    if (fileDir == journalDir) return p.filename().string();
+    return (fileDir / p.filename()).string();
   }
+  // The flat fee verification file by the path of the file itself: a rollback follows no link
+  // to it.
+  if (!isAppendFileOf(real, journalPath)) throw refused();
   return real.string();
 }
 
@@ -314,7 +322,8 @@ bool isOwnJournal(const struct stat& st) { return g_ownJournal == identityOf(st)
 // Opens a file that a journal names, for its rollback. The flat fee verification file, which a
 // journal that anyone could have written names by any path, only as the plain file of that name,
 // never through a link; -1 when it is gone, with whatever was appended to it.
-int openForRollBack(UnitIo& io, const std::string& journalPath, const NamedFile& file) {
+int openForRollBack(UnitIo& io, const std::string& journalPath, const NamedFile& file,
+                    const std::vector<std::string>& others) {
   int fd = io.Open(file.path, O_RDWR | O_CLOEXEC | (file.outside ? O_NOFOLLOW : 0), 0);
   if (fd < 0) {
     if (file.outside && errno == ENOENT) return -1;
@@ -331,6 +340,20 @@ int openForRollBack(UnitIo& io, const std::string& journalPath, const NamedFile&
     throw corruptData(journalPath, "the journal names " + file.path +
                                        ", not a plain file, outside the data directories; it was "
                                        "not rolled back");
+  }
+  // A name of the data directories that anyone may have made a link to a file elsewhere: the
+  // file opened, wherever the link led, must lie in them.
+  if (!file.outside) {
+    std::error_code ec;
+    std::filesystem::path opened =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    std::filesystem::path dir = opened.parent_path();
+    if (ec || (dir != canonicalDirectory(directoryOf(journalPath)) && !inOneOf(dir, others))) {
+      io.Close(fd);
+      throw corruptData(journalPath, "the journal names " + file.path +
+                                         ", a link to a file outside the data directories; it "
+                                         "was not rolled back");
+    }
   }
   return fd;
 }
@@ -367,7 +390,7 @@ std::optional<JournalRecovery> recoverJournal(UnitIo& io, const std::string& pat
     std::vector<std::string> paths;
     for (const ParsedJournal::File& f : parsed.files) {
       NamedFile file = resolveJournalName(path, f.name, others);
-      int fd = openForRollBack(io, path, file);
+      int fd = openForRollBack(io, path, file, others);
       files.push_back(std::make_unique<Descriptor>(io, fd));
       fds.push_back(fd);
       paths.push_back(file.path);

@@ -395,6 +395,8 @@ TEST_F(UpdateUnitTest, AHotJournalIsRolledBackACutOffOneDroppedAForeignOneRefuse
                                   elsewhere.file("linked/qvaver07.dta"));
   std::filesystem::create_directory(elsewhere.file("fifo"));
   ASSERT_EQ(::mkfifo(elsewhere.file("fifo/qvaver07.dta").c_str(), 0666), 0);
+  // A name of the data directory that anyone may have made a link to a file of another directory.
+  std::filesystem::create_symlink(files[1], firm.file("qvlinked.dta"));
   struct Case {
     const char* name;
     Bytes journal;
@@ -421,6 +423,8 @@ TEST_F(UpdateUnitTest, AHotJournalIsRolledBackACutOffOneDroppedAForeignOneRefuse
       {"its flat fee file gone", handWrittenJournal(elsewhere.file("gone/qvaver07.dta")), "", 0,
        false},
       {"a relative path", handWrittenJournal("./qvaver07.dta"), "", kBadRecordNumber, false},
+      {"a link out of the data directory", handWrittenJournal("qvlinked.dta"), "", kBadRecordNumber,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -441,8 +445,12 @@ TEST_F(UpdateUnitTest, AHotJournalIsRolledBackACutOffOneDroppedAForeignOneRefuse
       EXPECT_EQ(readBytes(f), f == c.restores ? restored : damaged) << f;
     }
   }
-  // The archive directory, when named, is one of the data directories.
+  // The archive directory, when named, is one of the data directories, also through a link.
   data::testing::writeBytes(firm.journal(), handWrittenJournal(files[1]));
+  EXPECT_EQ(RollBackHotJournals(firm.dir(), {elsewhere.dir()}).size(), 1u);
+  EXPECT_EQ(readBytes(files[1]), restored);
+  data::testing::writeBytes(files[1], damaged);
+  data::testing::writeBytes(firm.journal(), handWrittenJournal("qvlinked.dta"));
   EXPECT_EQ(RollBackHotJournals(firm.dir(), {elsewhere.dir()}).size(), 1u);
   EXPECT_EQ(readBytes(files[1]), restored);
 }
@@ -451,10 +459,22 @@ TEST_F(UpdateUnitTest, AUnitThatWritesOutsideTheDataDirectoriesFailsBeforeAnyWri
   FirmDir elsewhere;
   elsewhere.write(sampleFirmFiles());
   auto before = elsewhere.read();
+  {
+    UpdateUnit unit(firm.journal());
+    sampleUnitLogic(elsewhere.dir());
+    EXPECT_EQ(data::testing::failureOf([&] { unit.Commit(); }), kPathFileAccessError);
+    EXPECT_TRUE(elsewhere.read() == before);
+    EXPECT_FALSE(firm.has("qvjrnl07.dta"));
+  }
+  // Nor through a link of the data directory: its journal could not name the file it changes.
+  std::filesystem::remove(firm.file("qvledger.dta"));
+  std::filesystem::create_symlink(elsewhere.file("qvledger.dta"), firm.file("qvledger.dta"));
+  auto linked = firm.read();
   UpdateUnit unit(firm.journal());
-  sampleUnitLogic(elsewhere.dir());
+  sampleUnitLogic(firm.dir());
   EXPECT_EQ(data::testing::failureOf([&] { unit.Commit(); }), kPathFileAccessError);
-  EXPECT_EQ(elsewhere.read(), before);
+  EXPECT_TRUE(elsewhere.read() == before);
+  EXPECT_TRUE(firm.read() == linked);
   EXPECT_FALSE(firm.has("qvjrnl07.dta"));
 }
 
