@@ -1,6 +1,7 @@
 #include "framework/curses_terminal.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <term.h>
 #include <unistd.h>
@@ -105,10 +106,20 @@ void defineKnownSequences(int ctrlLeft, int ctrlRight) {
     if (key_defined(k.text) == 0) define_key(k.text, k.code);
 }
 
+// The locale of the session, with UTF-8 characters where it leaves them at plain ASCII (the C
+// locale, or a locale that is not installed on this machine): terminals of today speak UTF-8, and
+// curses would draw no frame character or accented letter at all in ASCII. A locale of another
+// character set is kept as it is.
+void useSessionLocale() {
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset && std::strcmp(codeset, "ANSI_X3.4-1968") == 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 }  // namespace
 
 CursesTerminal::CursesTerminal() {
-  std::setlocale(LC_ALL, "");
+  useSessionLocale();
   installSignalHandlers();
   initscr();
   cursesActive = 1;

@@ -239,11 +239,12 @@ void ReportOutput::SetHeading(ReportHeading heading) {
 void ReportOutput::RestartPages() {
   pageNumber_ = 0;
   lineCount_ = 0;
+  pageEjected_ = false;
 }
 
 void ReportOutput::EndPass() {
   if (channelOpen_ && pageNumber_ > 0 && options_.headings != 'N' && printerReady())
-    SendControl(std::string(1, kFormFeed) + settings_.printerNormalCodes);
+    SendControl((pageEjected_ ? "" : std::string(1, kFormFeed)) + settings_.printerNormalCodes);
   RestartPages();
 }
 
@@ -535,7 +536,10 @@ void ReportOutput::NewPage() {
     return;
   }
   bool ready = printerReady();
-  if (pageNumber_ > 0 && ready) SendControl(std::string(1, kFormFeed));
+  if (pageNumber_ > 0 && ready) {
+    SendControl(std::string(1, kFormFeed));
+    pageEjected_ = true;
+  }
   if (options_.pageMode == 'S') {
     if (displaying()) {
       screen_.UseValueColour();
@@ -551,6 +555,7 @@ void ReportOutput::NewPage() {
       return;
     }
   }
+  pageEjected_ = false;
   if (ready) {
     const std::string& codes = width_ > 80 && !settings_.printerCompressedCodes.empty()
                                    ? settings_.printerCompressedCodes
@@ -620,11 +625,11 @@ ReportOutput::FinishResult ReportOutput::FinishReport(const std::vector<std::str
     registration_.reset();
   } else if (channelOpen_) {
     if (pageNumber_ > 0 && options_.headings != 'N' && printerReady()) {
-      std::string reset(1, kFormFeed);
+      std::string reset = pageEjected_ ? "" : std::string(1, kFormFeed);
       if (profile_.normalCodesAtEnd == NormalCodesAtEnd::kAlways ||
           (profile_.normalCodesAtEnd == NormalCodesAtEnd::kWhenWide && width_ > 80))
         reset += settings_.printerNormalCodes;
-      SendControl(reset);
+      if (!reset.empty()) SendControl(reset);
     }
     CloseReportOutput();
   }

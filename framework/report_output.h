@@ -308,6 +308,9 @@ class ReportOutput : public ReportLines {
   int pageNumber_ = 0;
   int lineCount_ = 0;
   bool escape_ = false;
+  // The form feed before a page went out and the page was left at its stop: the sheet is
+  // ejected, and the end of the report sends no second form feed.
+  bool pageEjected_ = false;
 
   // Channel: bytes not yet written, from `written_` on; whole lines go out with their rest
   // retried after a failure, so nothing is lost or doubled.

@@ -48,6 +48,8 @@ using data::LedgerRecord;
 
 const Layout kClient = layoutOf("client", data::ClientRecord::kFields);
 const Layout kIndexHeader = layoutOf("index header", data::IndexHeader::kFields);
+// The name index header holds only the entry count; the rest of record 1 is not used.
+const Layout kNameIndexHeader{"name index header", {data::IndexHeader::field("EntryCount")}};
 const Layout kFee = layoutOf("fee entry", data::FeeEntry::kFields);
 const Layout kCost = layoutOf("cost entry", data::CostEntry::kFields);
 const Layout kDescription = layoutOf("description line", data::DescriptionLine::kFields);
@@ -149,7 +151,7 @@ const std::vector<FileKind>& fileKinds() {
   static const std::vector<FileKind> kinds = {
       {"qvclient.dta", false, ClientRecord::kRecordSize, always<kClient>, false},
       {"qvclient.key", false, IndexHeader::kRecordSize, always<kIndexHeader>, true},
-      {"qvname.key", false, IndexHeader::kRecordSize, always<kIndexHeader>, true},
+      {"qvname.key", false, IndexHeader::kRecordSize, always<kNameIndexHeader>, true},
       {"qvfee.dta", false, FeeEntry::kRecordSize, always<kFee>, false},
       {"qvexp.dta", false, CostEntry::kRecordSize, always<kCost>, false},
       {"qvfdesc1.dta", false, DescriptionLine::kRecordSize, always<kDescription>, false},

@@ -79,6 +79,17 @@ TEST(RealTerminal, KeysArriveWhateverTheTerminalEntry) {
   }
 }
 
+// A UTF-8 terminal whose session leaves the locale at C (a container, a login whose locale is
+// not installed on this machine) still gets the frame characters.
+TEST(RealTerminal, FrameCharactersAlsoInTheCLocale) {
+  for (const char* locale : {"LANG=C", "LANG=xx_XX.UTF-8"}) {
+    TmuxSession session(std::string("env -u LC_ALL -u LC_CTYPE ") + locale + " " + kBin + "/mxkeys",
+                        ::testing::TempDir());
+    ASSERT_TRUE(session.waitFor("< KEY TEST >")) << locale << "\n" << session.screen();
+    EXPECT_EQ(rowOf(session.screen(), 1).rfind("╔═", 0), 0u) << locale << "\n" << session.screen();
+  }
+}
+
 TEST(RealTerminal, SmallTerminalGetsAMessageInsteadOfTheScreen) {
   TmuxSession session(kBin + "/mxkeys", ::testing::TempDir(), 70, 20);
   ASSERT_TRUE(session.waitFor("at least 80 columns and 25 rows")) << session.screen();

@@ -362,6 +362,15 @@ TEST_F(ReportOutputTest, PrinterSinglePagesAskForANewPageAfterTheFormFeedWentOut
                                kPrintedEnd);
 }
 
+// Escape at the stop before page 2: the form feed before the stop ejected page 1 already, so the
+// end of the report sends only the normal codes, not a second form feed (a blank sheet).
+TEST_F(ReportOutputTest, EscapeAtAPrinterPageStopEjectsNoBlankPage) {
+  printTo('S');
+  terminal.press({"a", keys::kEscape});
+  EXPECT_TRUE(printItems(4).aborted);
+  EXPECT_EQ(printerFile(), kPrintedPage1 + kPrintedItems1To3 + "\f\x1b@");
+}
+
 TEST_F(ReportOutputTest, EscapeDuringTheReportAsksAndASecondEscapeAborts) {
   auto io = std::make_shared<FlakyIo>();
   io->afterWrite = [&](std::string_view bytes) {

@@ -50,5 +50,20 @@ TEST(DataDump, ReadsEveryFileOfTheTestFirm) {
   EXPECT_NE(client.str().find("FeeHead: 1\n"), std::string::npos) << client.str();
 }
 
+// The name index header holds one count, the entry count; the bytes after it are not used and
+// show as bytes, not as the record counts of the key index header.
+TEST(DataDump, NameIndexHeaderHoldsOnlyItsEntryCount) {
+  fixture::Firm firm;
+  firm.unusedFill = '#';
+  firm.clients = {{.number = 100, .name = "ABLE & CO"}, {.number = 250, .name = "BAKER LTD"}};
+  firm.write();
+  std::ostringstream out;
+  dumpRecords(firm.dir(), "qvname.key", {1}, out);
+  EXPECT_EQ(out.str(),
+            "qvname.key record 1 (name index header, 256 bytes)\n"
+            "  EntryCount: 2  \"       2\"\n"
+            "  [8-255]: 248 x 23\n");
+}
+
 }  // namespace
 }  // namespace mx::demo
