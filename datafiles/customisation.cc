@@ -1,5 +1,7 @@
 #include "datafiles/customisation.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +19,10 @@ constexpr size_t kKeyLengthItem = 2;  // its third item
 }  // namespace
 
 std::optional<CustomisationFile> CustomisationFile::Read(const std::string& path) {
+  // A pipe by its name in the shared current directory would hold the menu and every program.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw Failure(kPathFileAccessError, path, "not a plain file");
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (errno == ENOENT) return std::nullopt;

@@ -29,7 +29,9 @@ const PendingWrites* pendingWritesOf(bool outsideUnits, uint64_t device, uint64_
 RecordFile::RecordFile(std::string path, size_t recordSize, Access access, Creation creation,
                        const std::string& permissionsOf)
     : path_(std::move(path)), recordSize_(recordSize), access_(access) {
-  int flags = access == Access::kReadWrite ? O_RDWR : O_RDONLY;
+  // Non-blocking only so that a pipe by a data file's name is refused below instead of waiting
+  // for a writer forever; a plain file reads and writes the same.
+  int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK;
   if (creation != Creation::kMustExist && access == Access::kReadOnly) {
     flags = (flags & ~O_RDONLY) | O_RDWR;  // creating needs write access
     access_ = Access::kReadWrite;
@@ -51,10 +53,11 @@ RecordFile::RecordFile(std::string path, size_t recordSize, Access access, Creat
   if (fd_ < 0) throw failureFromErrno(errno, path_);
   struct stat st;
   if (::fstat(fd_, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
       ::close(fd_);
       fd_ = -1;
-      throw failureFromErrno(EISDIR, path_);
+      if (S_ISDIR(st.st_mode)) throw failureFromErrno(EISDIR, path_);
+      throw Failure(kPathFileAccessError, path_, "not a plain file (a pipe or a device)");
     }
     device_ = static_cast<uint64_t>(st.st_dev);
     inode_ = static_cast<uint64_t>(st.st_ino);

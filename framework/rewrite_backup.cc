@@ -207,10 +207,12 @@ bool RewriteBackup::HasRoom(SpaceShortage& shortage) const {
 }
 
 void RewriteBackup::Create() {
-  if (::mkdir(folder_.c_str(), 0755) != 0) throw failureFromErrno(errno, folder_);
+  // Shared as the data files are (the user's file creation mask decides): any user's program
+  // restores a rewrite that a crash cut off.
+  if (::mkdir(folder_.c_str(), 0777) != 0) throw failureFromErrno(errno, folder_);
   try {
     std::string marker = folder_ + "/" + kInProgress;
-    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw failureFromErrno(errno, marker);
     ::close(fd);
     if (!lock_.acquire(marker, false)) throw Failure(kPermissionDenied, marker, "locked");

@@ -1,6 +1,8 @@
 #include "datafiles/customisation.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -44,6 +46,11 @@ TEST(CustomisationFileTest, KeyLengthIsTheThirdItemOfLineTwo) {
     }
   }
   EXPECT_FALSE(customisationKeyLength(dir.file("absent.dta")));
+  // A pipe by its name (whose read would wait for a writer forever) holds none.
+  ASSERT_EQ(::mkfifo(dir.file("pipe.dta").c_str(), 0666), 0);
+  ::alarm(10);
+  EXPECT_FALSE(customisationKeyLength(dir.file("pipe.dta")));
+  ::alarm(0);
 }
 
 // Only the key-length item changes: quotes, blanks, empty items, CR LF line ends and a last line

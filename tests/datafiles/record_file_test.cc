@@ -42,6 +42,14 @@ TEST(RecordFileTest, MissingFilesAndPaths) {
             kPathNotFound);
   RecordFile created(dir.file("new.dta"), 10, Access::kReadWrite, Creation::kCreate);
   EXPECT_EQ(created.recordCount(), 0);
+  // A pipe by a data file's name, whose open would wait for a writer forever, is no data file.
+  ASSERT_EQ(::mkfifo(dir.file("pipe.dta").c_str(), 0666), 0);
+  ::alarm(10);
+  for (Access access : {Access::kReadOnly, Access::kReadWrite}) {
+    EXPECT_EQ(failureOf([&] { RecordFile(dir.file("pipe.dta"), 10, access); }),
+              kPathFileAccessError);
+  }
+  ::alarm(0);
   try {
     RecordFile(dir.file("none.dta"), 10, Access::kReadOnly);
   } catch (const Failure& f) {

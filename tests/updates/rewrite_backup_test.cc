@@ -111,6 +111,21 @@ TEST_F(RewriteBackupTest, ARestoreWritesThroughNoLinkAndGivesBackThePermissions)
   EXPECT_EQ(fs::status(path("data", "qvclient.dta")).permissions(), fs::perms(0640));
 }
 
+// The folder and its IN-PROGRESS file follow the user's file creation mask, as the shared data
+// files do: a firm that shares them by group lets any of its users' programs restore the rewrite
+// (open IN-PROGRESS for its lock, remove it from the folder), not only the program of the user
+// who started it.
+TEST_F(RewriteBackupTest, TheFolderIsSharedAsTheDataFilesAre) {
+  mode_t previous = ::umask(002);
+  writeText(path("data", "qvclient.dta"), "old master");
+  RewriteBackup backup(dir("data"), dir("archive"), {dir("data") + "qvclient.dta"}, 1700000000);
+  backup.Create();
+  ::umask(previous);
+  EXPECT_EQ(fs::status(backup.folder()).permissions(), fs::perms(0775));
+  EXPECT_EQ(fs::status(backup.folder() + "/IN-PROGRESS").permissions(), fs::perms(0664));
+  backup.Finish();
+}
+
 // A MANIFEST whose lines the restore must not follow, or a copy it cannot read: nothing is
 // written, the folder keeps IN-PROGRESS (the next start tries again) and the screen says what
 // happened and what to do; the program does not run.
