@@ -274,10 +274,11 @@ void printUninterpreted(const uint8_t* p, size_t from, size_t to, std::ostream& 
   }
 }
 
-void printRecord(const FileKind& kind, int64_t n, const uint8_t* p, std::ostream& out) {
+// `file`: the file's name as asked for (a per-terminal name with its digits).
+void printRecord(const FileKind& kind, const std::string& file, int64_t n, const uint8_t* p,
+                 std::ostream& out) {
   const Layout& layout = kind.layout(n, p);
-  out << kind.name << " record " << n << " (" << layout.title << ", " << kind.recordSize
-      << " bytes)\n";
+  out << file << " record " << n << " (" << layout.title << ", " << kind.recordSize << " bytes)\n";
   if (kind.index && n > 1) {  // sixteen entries of key and record number
     using data::IndexBlock;
     constexpr Field key = IndexBlock::entry("Key"), record = IndexBlock::entry("Record");
@@ -340,7 +341,7 @@ void dumpRecords(const std::string& directory, const std::string& file,
                         std::to_string(count) + " records of " + std::to_string(kind.recordSize) +
                         " bytes)");
     f.readInto(n, bytes.data());
-    printRecord(kind, n, bytes.data(), out);
+    printRecord(kind, file, n, bytes.data(), out);
   };
   if (records.empty()) {
     for (int64_t n = 1; n <= count; ++n) show(n);

@@ -36,7 +36,7 @@ TEST(DataDump, ReadsEveryFileOfTheTestFirm) {
         "qvever07.dta", "qvover07.dta"}) {
     std::ostringstream out;
     EXPECT_NO_THROW(dumpRecords(firm.dir(), file, {}, out)) << file;
-    EXPECT_NE(out.str().find(" record 1 ("), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().rfind(file + " record 1 (", 0), 0u) << out.str();
   }
   // Every name the help lists is a file of the firm (NN: the terminal's two digits).
   for (std::string file : dumpableFiles()) {
