@@ -319,6 +319,13 @@ int openTemporaryJournal(UnitIo& io, const std::string& path) {
 
 bool isOwnJournal(const struct stat& st) { return g_ownJournal == identityOf(st); }
 
+// A journal is a plain file by its name, never a link (a commit renames its own file there): a
+// pipe, whose open would wait for a writer forever, or a link that anyone put there is none.
+constexpr int kJournalOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+bool isPlainJournal(const std::string& path, struct stat& st) {
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Opens a file that a journal names, for its rollback. The flat fee verification file, which a
 // journal that anyone could have written names by any path, only as the plain file of that name,
 // never through a link; -1 when it is gone, with whatever was appended to it.
@@ -363,17 +370,17 @@ int openForRollBack(UnitIo& io, const std::string& journalPath, const NamedFile&
 std::optional<JournalRecovery> recoverJournal(UnitIo& io, const std::string& path,
                                               const std::vector<std::string>& others) {
   struct stat named;
-  if (::stat(path.c_str(), &named) != 0 || isOwnJournal(named)) return std::nullopt;
-  Descriptor journal(io, io.Open(path, O_RDWR | O_CLOEXEC, 0));
+  if (!isPlainJournal(path, named) || isOwnJournal(named)) return std::nullopt;
+  Descriptor journal(io, io.Open(path, kJournalOpenFlags | O_RDWR, 0));
   if (journal.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
+    if (errno == ENOENT || errno == ELOOP) return std::nullopt;
     raise(path);
   }
-  if (!tryLockWhole(journal.get(), path)) return std::nullopt;
-  // The writer may have finished and deleted it (or put a new one there) before the lock came.
   struct stat opened;
   if (::fstat(journal.get(), &opened) != 0) raise(path);
-  if (::stat(path.c_str(), &named) != 0 || identityOf(named) != identityOf(opened)) {
+  if (!S_ISREG(opened.st_mode) || !tryLockWhole(journal.get(), path)) return std::nullopt;
+  // The writer may have finished and deleted it (or put a new one there) before the lock came.
+  if (!isPlainJournal(path, named) || identityOf(named) != identityOf(opened)) {
     return std::nullopt;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(opened.st_size));
@@ -775,13 +782,14 @@ void UpdateUnit::end() noexcept {
 
 bool isHotJournal(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || isOwnJournal(st)) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!isPlainJournal(path, st) || isOwnJournal(st)) return false;
+  int fd = ::open(path.c_str(), kJournalOpenFlags | O_RDONLY);
   if (fd < 0) return false;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  bool hot = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+  bool hot = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_GETLK, &lock) == 0 &&
+             lock.l_type == F_UNLCK;
   ::close(fd);
   return hot;
 }

@@ -422,7 +422,10 @@ void DirectoryCheck::checkJournals() {
   }
   std::sort(journals.begin(), journals.end());
   for (const std::string& name : journals) {
-    if (isHotJournal(dataDir_ + name)) {
+    if (!fs::is_regular_file(fs::symlink_status(dataDir_ + name, ec))) {
+      problem(name, 0, "",
+              "not a plain file, so no update journal: no program reads it; remove it");
+    } else if (isHotJournal(dataDir_ + name)) {
       problem(name, 0, "",
               "hot journal: an update was cut off before it finished; the next program that "
               "starts rolls it back");

@@ -4,6 +4,7 @@
 // the offsets of the record layouts.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -428,6 +429,11 @@ const Damage kDamages[] = {
      [](const fs::path& d, const FirmMap&) {
        data::testing::writeBytes((d / "qvjrnl01.dta").string(), textBytes("journal"));
        return std::string("qvjrnl01.dta: hot journal");
+     }},
+    {"pipe by a journal's name",
+     [](const fs::path& d, const FirmMap&) {
+       EXPECT_EQ(::mkfifo((d / "qvjrnl02.dta").c_str(), 0666), 0);
+       return std::string("qvjrnl02.dta: not a plain file");
      }},
 };
 

@@ -455,6 +455,30 @@ TEST_F(UpdateUnitTest, AHotJournalIsRolledBackACutOffOneDroppedAForeignOneRefuse
   EXPECT_EQ(readBytes(files[1]), restored);
 }
 
+// Only a plain file by a journal's name is a journal: a pipe there (whose open would wait for a
+// writer forever) or a link to a file elsewhere is neither read, rolled back nor deleted, and
+// holds up no program start.
+TEST_F(UpdateUnitTest, APipeOrALinkByAJournalsNameIsNoJournal) {
+  FirmDir elsewhere;
+  const Bytes fee = readBytes(firm.file("qvfee.dta"));
+  Bytes damaged = fee;
+  damaged[74 + 52 + 7] = 0x99;
+  data::testing::writeBytes(firm.file("qvfee.dta"), damaged);
+  const Bytes journal = handWrittenJournal("qvfee.dta");
+  data::testing::writeBytes(elsewhere.file("journal"), journal);
+  std::filesystem::create_symlink(elsewhere.file("journal"), firm.file("qvjrnl43.dta"));
+  ASSERT_EQ(::mkfifo(firm.file("qvjrnl42.dta").c_str(), 0666), 0);
+  ::alarm(10);  // a program start that waits for the pipe ends the test here
+  for (const char* name : {"qvjrnl42.dta", "qvjrnl43.dta"})
+    EXPECT_FALSE(isHotJournal(firm.file(name))) << name;
+  EXPECT_TRUE(RollBackHotJournals(firm.dir()).empty());
+  ::alarm(0);
+  EXPECT_EQ(readBytes(firm.file("qvfee.dta")), damaged);
+  EXPECT_EQ(readBytes(elsewhere.file("journal")), journal);
+  EXPECT_TRUE(firm.has("qvjrnl42.dta"));
+  EXPECT_TRUE(firm.has("qvjrnl43.dta"));
+}
+
 TEST_F(UpdateUnitTest, AUnitThatWritesOutsideTheDataDirectoriesFailsBeforeAnyWrite) {
   FirmDir elsewhere;
   elsewhere.write(sampleFirmFiles());
