@@ -50,6 +50,8 @@ const Layout kClient = layoutOf("client", data::ClientRecord::kFields);
 const Layout kIndexHeader = layoutOf("index header", data::IndexHeader::kFields);
 // The name index header holds only the entry count; the rest of record 1 is not used.
 const Layout kNameIndexHeader{"name index header", {data::IndexHeader::field("EntryCount")}};
+// Records 2 on of either index: sixteen entries (IndexBlock), printed by printRecord.
+const Layout kIndexEntries{"index entries", {}};
 const Layout kFee = layoutOf("fee entry", data::FeeEntry::kFields);
 const Layout kCost = layoutOf("cost entry", data::CostEntry::kFields);
 const Layout kDescription = layoutOf("description line", data::DescriptionLine::kFields);
@@ -150,8 +152,16 @@ const std::vector<FileKind>& fileKinds() {
   static const Layout rate = rateLayout();
   static const std::vector<FileKind> kinds = {
       {"qvclient.dta", false, ClientRecord::kRecordSize, always<kClient>, false},
-      {"qvclient.key", false, IndexHeader::kRecordSize, always<kIndexHeader>, true},
-      {"qvname.key", false, IndexHeader::kRecordSize, always<kNameIndexHeader>, true},
+      {"qvclient.key", false, IndexHeader::kRecordSize,
+       [](int64_t n, const uint8_t*) -> const Layout& {
+         return n == 1 ? kIndexHeader : kIndexEntries;
+       },
+       true},
+      {"qvname.key", false, IndexHeader::kRecordSize,
+       [](int64_t n, const uint8_t*) -> const Layout& {
+         return n == 1 ? kNameIndexHeader : kIndexEntries;
+       },
+       true},
       {"qvfee.dta", false, FeeEntry::kRecordSize, always<kFee>, false},
       {"qvexp.dta", false, CostEntry::kRecordSize, always<kCost>, false},
       {"qvfdesc1.dta", false, DescriptionLine::kRecordSize, always<kDescription>, false},
@@ -274,16 +284,22 @@ void printUninterpreted(const uint8_t* p, size_t from, size_t to, std::ostream& 
   }
 }
 
-void printRecord(const FileKind& kind, int64_t n, const uint8_t* p, std::ostream& out) {
+// `file`: the file's name as asked for (a per-terminal name with its digits). `entries`: an
+// index's EntryCount; the bytes after its last entry are never read and show as bytes.
+void printRecord(const FileKind& kind, const std::string& file, int64_t n, const uint8_t* p,
+                 int64_t entries, std::ostream& out) {
   const Layout& layout = kind.layout(n, p);
-  out << kind.name << " record " << n << " (" << layout.title << ", " << kind.recordSize
-      << " bytes)\n";
+  out << file << " record " << n << " (" << layout.title << ", " << kind.recordSize << " bytes)\n";
   if (kind.index && n > 1) {  // sixteen entries of key and record number
     using data::IndexBlock;
     constexpr Field key = IndexBlock::entry("Key"), record = IndexBlock::entry("Record");
     for (int slot = 1; slot <= data::kEntriesPerIndexRecord; ++slot) {
       const uint8_t* e = p + IndexBlock::entryOffset(slot);
       int64_t entry = (n - 2) * data::kEntriesPerIndexRecord + slot;
+      if (entry > entries) {
+        printUninterpreted(p, IndexBlock::entryOffset(slot), kind.recordSize, out);
+        break;
+      }
       std::string keyText = std::string_view(kind.name) == "qvname.key"
                                 ? quoted(e + key.offset, key.width)
                                 : number(data::decodeMbfDouble(e + key.offset));
@@ -333,6 +349,12 @@ void dumpRecords(const std::string& directory, const std::string& file,
   data::RecordFile f(path, kind.recordSize, data::Access::kReadOnly);
   const int64_t count = f.recordCount();
   std::vector<uint8_t> bytes(kind.recordSize);
+  int64_t entries = 0;
+  if (kind.index && count >= 1) {
+    f.readInto(1, bytes.data());
+    constexpr Field entryCount = data::IndexHeader::field("EntryCount");
+    entries = data::getCount(bytes.data() + entryCount.offset, entryCount.width);
+  }
   auto show = [&](int64_t n) {
     if (n < 1 || n > count)
       throw Failure(kInputPastEnd, path,
@@ -340,7 +362,7 @@ void dumpRecords(const std::string& directory, const std::string& file,
                         std::to_string(count) + " records of " + std::to_string(kind.recordSize) +
                         " bytes)");
     f.readInto(n, bytes.data());
-    printRecord(kind, n, bytes.data(), out);
+    printRecord(kind, file, n, bytes.data(), entries, out);
   };
   if (records.empty()) {
     for (int64_t n = 1; n <= count; ++n) show(n);

@@ -36,7 +36,7 @@ TEST(DataDump, ReadsEveryFileOfTheTestFirm) {
         "qvever07.dta", "qvover07.dta"}) {
     std::ostringstream out;
     EXPECT_NO_THROW(dumpRecords(firm.dir(), file, {}, out)) << file;
-    EXPECT_NE(out.str().find(" record 1 ("), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().rfind(file + " record 1 (", 0), 0u) << out.str();
   }
   // Every name the help lists is a file of the firm (NN: the terminal's two digits).
   for (std::string file : dumpableFiles()) {
@@ -52,7 +52,7 @@ TEST(DataDump, ReadsEveryFileOfTheTestFirm) {
 
 // The name index header holds one count, the entry count; the bytes after it are not used and
 // show as bytes, not as the record counts of the key index header.
-TEST(DataDump, NameIndexHeaderHoldsOnlyItsEntryCount) {
+TEST(DataDump, IndexBytesOutsideTheLayoutShowAsBytes) {
   fixture::Firm firm;
   firm.unusedFill = '#';
   firm.clients = {{.number = 100, .name = "ABLE & CO"}, {.number = 250, .name = "BAKER LTD"}};
@@ -63,6 +63,14 @@ TEST(DataDump, NameIndexHeaderHoldsOnlyItsEntryCount) {
             "qvname.key record 1 (name index header, 256 bytes)\n"
             "  EntryCount: 2  \"       2\"\n"
             "  [8-255]: 248 x 23\n");
+  // The bytes after the last entry are never read: they show as bytes, not as entries.
+  std::ostringstream block;
+  dumpRecords(firm.dir(), "qvclient.key", {2}, block);
+  EXPECT_EQ(block.str(),
+            "qvclient.key record 2 (index entries, 256 bytes)\n"
+            "  Entry1: key 100 record 1\n"
+            "  Entry2: key 250 record 2\n"
+            "  [32-255]: 224 x 23\n");
 }
 
 }  // namespace
