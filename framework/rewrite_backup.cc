@@ -212,7 +212,8 @@ void RewriteBackup::Create() {
   if (::mkdir(folder_.c_str(), 0777) != 0) throw failureFromErrno(errno, folder_);
   try {
     std::string marker = folder_ + "/" + kInProgress;
-    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // The folder is new: whatever stands at the name (a link put there meanwhile) is refused.
+    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) throw failureFromErrno(errno, marker);
     ::close(fd);
     if (!lock_.acquire(marker, false)) throw Failure(kPermissionDenied, marker, "locked");
