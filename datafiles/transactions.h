@@ -275,17 +275,21 @@ inline bool isPayment(const CostEntry& entry) {
 
 // The figures of the fee and cost entries (see checkFigures in coding.h).
 inline constexpr FigureField kFeeFigures[] = {
-    {"Hours", 23, false}, {"Amount", 31, false}, {"HourlyRate", 41, false}};
-inline constexpr FigureField kCostFigures[] = {{"Amount", 20, false}};
+    {"Hours", FeeEntry::field("Hours").offset, false},
+    {"Amount", FeeEntry::field("Amount").offset, false},
+    {"HourlyRate", FeeEntry::field("HourlyRate").offset, false}};
+inline constexpr FigureField kCostFigures[] = {
+    {"Amount", CostEntry::field("Amount").offset, false}};
 
-// The figures of a fee or cost entry given as its raw bytes, checked.
+// The figures of a fee or cost entry given as its raw bytes, checked: a compare of each exponent
+// byte, the whole check only when one is out of range.
 inline void checkFeeFigures(const uint8_t* record, const std::string& path, int64_t n) {
-  if (record[30] > kLargestFigureExponent || record[38] > kLargestFigureExponent ||
-      record[48] > kLargestFigureExponent) [[unlikely]]
+  if (figureOutOfRange(record, kFeeFigures[0]) || figureOutOfRange(record, kFeeFigures[1]) ||
+      figureOutOfRange(record, kFeeFigures[2])) [[unlikely]]
     checkFigures(record, kFeeFigures, path, n);
 }
 inline void checkCostFigures(const uint8_t* record, const std::string& path, int64_t n) {
-  if (record[27] > kLargestFigureExponent) [[unlikely]]
+  if (figureOutOfRange(record, kCostFigures[0])) [[unlikely]]
     checkFigures(record, kCostFigures, path, n);
 }
 inline void FeeEntry::checkFigures(const uint8_t* record, const std::string& path, int64_t n) {

@@ -217,13 +217,13 @@ void DescriptionScreen::LoadDescription(int code) {
 size_t DescriptionScreen::EditLine(size_t field) {
   ShowHelp("F2 - Embed Tcode, F4 - Skip a line");
   const size_t line = field - 1;
-  FieldSpec spec = entryFieldSpec(kDescriptionScreen.fields[field], "");
-  spec.allowBrowse = true;
-  spec.allowEscape = true;
-  spec.allowF2 = true;
+  FieldSpec lineField = entryFieldSpec(kDescriptionScreen.fields[field], "");
+  lineField.allowBrowse = true;
+  lineField.allowEscape = true;
+  lineField.allowF2 = true;
   // Backing up from the last line does not keep its edit.
   const bool lastLine = line + 1 == lines_.count();
-  FieldResult r = lines_.Edit(line, spec, !lastLine);
+  FieldResult r = lines_.Edit(line, lineField, !lastLine);
   if (r.f2) return Embed(line) + 1;
   if (r.escape) return kOk;
   if (r.backUp || r.browse == 2) {

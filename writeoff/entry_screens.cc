@@ -39,12 +39,12 @@ void ShowLabels(Screen& screen, const EntryScreen& entryScreen) {
 }
 
 FieldSpec entryFieldSpec(const EntryField& field, std::string value) {
-  FieldSpec spec;
-  spec.position = field.inputPosition;
-  spec.type = field.type;
-  spec.length = field.length;
-  spec.value = std::move(value);
-  return spec;
+  FieldSpec fieldSpec;
+  fieldSpec.position = field.inputPosition;
+  fieldSpec.type = field.type;
+  fieldSpec.length = field.length;
+  fieldSpec.value = std::move(value);
+  return fieldSpec;
 }
 
 }  // namespace mx::writeoff
